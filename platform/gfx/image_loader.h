@@ -1,0 +1,31 @@
+#pragma once
+// Texture creation from images (BMP, TGA, JPEG, PNG), as the engine's texture list and map
+// loader need it: the texture is the next power of two of the image in each dimension, the
+// image scaled into it with the given filter, converted to the format, a colour key made
+// transparent black.
+
+#include <cstddef>
+#include <string>
+
+#include "platform/gfx/device.h"
+
+namespace gfx {
+
+struct ImageInfo {
+    uint32_t width, height;  // of the image as decoded
+};
+
+// `filter`, `mipFilter`: kFilterNone/kFilterPoint/kFilterLinear (0 = point). `levels` 0: a
+// full chain. `colourKey` 0: none. Results: kOk; kOutOfVideoMemory or kOutOfMemory when the
+// texture cannot be allocated; kInvalidData when the bytes are not a decodable image or the
+// image is 0x0 or larger than 8192 on a side; kInvalidCall for a null device or output.
+Result createTextureFromFileEx(Device* device, const std::string& path, uint32_t levels,
+                               uint32_t usage, Format format, Pool pool, uint32_t filter,
+                               uint32_t mipFilter, uint32_t colourKey, ImageInfo* info,
+                               Texture** texture);
+Result createTextureFromMemoryEx(Device* device, const void* data, size_t size,
+                                 uint32_t levels, uint32_t usage, Format format, Pool pool,
+                                 uint32_t filter, uint32_t mipFilter, uint32_t colourKey,
+                                 ImageInfo* info, Texture** texture);
+
+}  // namespace gfx
