@@ -1,0 +1,66 @@
+#pragma once
+// The scripted input source of headless runs: a text file of timed key, mouse-button and
+// cursor events, one per line, applied before the input sample of their frame (frames
+// counted from 0, one per input update). '#' starts a comment.
+//
+//   <frame> key down <NAME or code>    NAME: ESCAPE, RETURN, SPACE, LEFT, RIGHT, UP, DOWN,
+//   <frame> key up <NAME or code>            A-Z, 0-9, F1-F12; or a decimal key code 0-255
+//   <frame> mouse <x> <y>              cursor in client pixels
+//   <frame> button down <0-3>
+//   <frame> button up <0-3>
+//   <frame> quit                       as if the window were closed
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input/input_source.h"
+
+namespace platform {
+
+struct ScriptEvent {
+    enum class Kind { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Quit };
+    int64_t frame = 0;
+    Kind kind = Kind::Quit;
+    int32_t a = 0;  // key code, button, or cursor x
+    int32_t b = 0;  // cursor y
+    int line = 0;   // line of the script, from 1
+};
+
+// Parses a script. On a bad line returns false with `error` as "<name>:<line>: <problem>".
+// Events come back sorted by frame; events of one frame keep their order in the file.
+bool parseInputScript(std::string_view text, std::string_view name,
+                      std::vector<ScriptEvent>* events, std::string* error);
+
+class ScriptedInputSource final : public InputSource {
+  public:
+    // `quitTarget` receives the script's quit events (postQuit); may be null.
+    ScriptedInputSource(std::vector<ScriptEvent> events, Window* quitTarget);
+
+    // Reads and parses a script file. Null with `error` set ("<path>: cannot read" or the
+    // parse error naming the file and line) when it fails.
+    static std::unique_ptr<ScriptedInputSource> load(const std::string& path, Window* quitTarget,
+                                                     std::string* error);
+
+    // Applies the events of the current frame, then counts the frame.
+    void beginSample() override;
+    bool readKeyboard(uint8_t state[256]) override;
+    bool readMouse(MouseSample* sample) override;
+    bool cursorPosition(int32_t* x, int32_t* y) override;
+
+    // Frames sampled so far (the frame the next beginSample applies).
+    int64_t frame() const { return frame_; }
+
+  private:
+    std::vector<ScriptEvent> events_;
+    size_t next_ = 0;
+    int64_t frame_ = 0;
+    Window* quitTarget_;
+    uint8_t keys_[256] = {};
+    uint8_t buttons_[4] = {};
+    int32_t x_ = 0, y_ = 0;
+    int32_t sampledX_ = 0, sampledY_ = 0;  // cursor at the previous mouse read
+};
+
+}  // namespace platform

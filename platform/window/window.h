@@ -1,0 +1,104 @@
+#pragma once
+// The game's one window and its event pump, with two backends behind one interface: an SDL2
+// window on a display, and a headless window for tests, CI and demos. A window is also the
+// presenter of the graphics device: the device shows its finished frames in it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/presenter.h"
+
+namespace platform {
+
+// What the event pump yields to the game's message loop.
+enum class EventType {
+    Quit,         // the window was closed (or a quit was posted)
+    Activate,     // focus gained (activation 1) or lost (activation 0)
+    Key,          // a key went down or up (DirectInput key code)
+    MouseMove,    // the cursor moved (client pixels)
+    MouseButton,  // a mouse button went down or up (0 left, 1 right, 2 middle, 3 extra)
+};
+
+struct WindowEvent {
+    EventType type = EventType::Quit;
+    int32_t activation = 0;  // Activate: 1 or 2 when activated, 0 when deactivated
+    int32_t key = 0;         // Key: DirectInput key code, 0 when the key has none
+    bool down = false;       // Key, MouseButton
+    int32_t button = 0;      // MouseButton: 0 to 3
+    int32_t x = 0, y = 0;    // MouseMove, MouseButton: cursor in client pixels
+};
+
+struct WindowOptions {
+    std::string title = "KZT Shellcast beta";
+    int32_t clientWidth = 640;
+    int32_t clientHeight = 480;
+    // Presentation scaling when the window is larger than the frame: linear or nearest.
+    bool linearScaling = true;
+};
+
+class Window : public gfx::Presenter {
+  public:
+    // Opens an SDL2 window (hidden until show()). Null when no display can be opened; then
+    // `error` (if given) holds SDL's reason.
+    static std::unique_ptr<Window> createSdl(const WindowOptions& options,
+                                             std::string* error = nullptr);
+    // A window without a display: frames are kept in memory, message boxes go to standard
+    // error. Frames are also passed on to `sink` when one is given (for example a presenter
+    // that writes screenshots); the sink must outlive the window.
+    static std::unique_ptr<Window> createHeadless(const WindowOptions& options,
+                                                  gfx::Presenter* sink = nullptr);
+
+    ~Window() override = default;
+
+    virtual bool isHeadless() const = 0;
+    virtual void show() = 0;
+
+    // Takes the next waiting event; false when none waits. Never blocks.
+    virtual bool pollEvent(WindowEvent* event) = 0;
+    // Queues an event behind those waiting (tests use it to activate or close the window).
+    virtual void postEvent(const WindowEvent& event) = 0;
+    // Queues a Quit event, as if the window had been closed.
+    void postQuit() { postEvent(WindowEvent{}); }
+
+    // Sets the size of the client area the device renders to. Sizes of 0 or less are kept
+    // as the client size the device sees (so device creation refuses them) but do not
+    // change the size on the screen.
+    virtual void setClientSize(int32_t width, int32_t height) = 0;
+    // Covers the whole desktop (the picture keeps its aspect ratio) or returns to a window.
+    virtual void setFullscreen(bool fullscreen) = 0;
+    virtual bool isFullscreen() const = 0;
+
+    // The cursor in client pixels (the client size of setClientSize, whatever the scaling on
+    // the screen); outside the client area the values are below 0 or at/beyond the size.
+    // False when the position is not known.
+    virtual bool cursorPosition(int32_t* x, int32_t* y) const = 0;
+
+    // A modal message box with an OK button (headless: "caption: text" on standard error).
+    virtual void messageBox(const char* caption, const char* text) = 0;
+
+    // A copy of the last picture shown, as X8R8G8B8 pixels, `width` per row. Headless: the
+    // last frame presented (always kept). SDL2: the window's content at the window's size,
+    // read back from the renderer; only while keepLastFrame(true), as it costs a copy per
+    // frame. False when there is nothing yet.
+    virtual void keepLastFrame(bool on) = 0;
+    virtual bool lastFrame(std::vector<uint32_t>* pixels, uint32_t* width,
+                           uint32_t* height) const = 0;
+
+    // The client size the device sees: the last setClientSize (0 for negative values).
+    void clientSize(uint32_t* width, uint32_t* height) const override;
+
+    // Size requested by the last setClientSize, as given.
+    int32_t requestedWidth() const { return width_; }
+    int32_t requestedHeight() const { return height_; }
+
+  protected:
+    Window(int32_t width, int32_t height) : width_(width), height_(height) {}
+    int32_t width_, height_;
+};
+
+// A message box over `owner`, or on standard error when there is no window.
+void showMessageBox(Window* owner, const char* caption, const char* text);
+
+}  // namespace platform
