@@ -16,7 +16,7 @@ struct PackageEntry {
 };
 
 class PackageFile {
-public:
+  public:
     PackageFile() = default;
     ~PackageFile();
     PackageFile(const PackageFile&) = delete;
@@ -40,7 +40,13 @@ public:
     const std::string& path() const { return path_; }
     const PackageEntry& entry(int32_t index) const { return entries_[static_cast<size_t>(index)]; }
 
-private:
+  private:
+    // Release whatever open() built and return false; failHeader and failCrc log their
+    // warning first.
+    bool failOpen();
+    bool failHeader();
+    bool failCrc();
+
     std::FILE* file_ = nullptr;
     bool isOpen_ = false;
     std::string path_;
