@@ -44,10 +44,10 @@ class Camera {
     const gfx::Vector3& GetLookAt() const { return lookAt; }
 
   private:
-    gfx::Matrix viewMatrix;
-    gfx::Matrix orbitMatrix;
-    gfx::Vector3 eye;
-    gfx::Vector3 lookAt;
+    gfx::Matrix viewMatrix{};
+    gfx::Matrix orbitMatrix{};
+    gfx::Vector3 eye{};
+    gfx::Vector3 lookAt{};
 };
 
 }  // namespace kzt

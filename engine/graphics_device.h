@@ -108,6 +108,7 @@ class GraphicsDevice {
     int32_t fpsMin;
     int32_t fpsMax;
     double frameTime;
+    int32_t framesThisSecond;  // frames presented since the last statistics update
     gfx::Matrix worldMatrix;
     gfx::Matrix projectionMatrix;
     gfx::Matrix identityMatrix;

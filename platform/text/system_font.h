@@ -69,8 +69,10 @@ class SystemFont {
     SystemFont(const SystemFont&) = delete;
     SystemFont& operator=(const SystemFont&) = delete;
 
-  private:
+    // An open face at one pixel size with its glyph cache (shared by fonts alike).
     struct Face;
+
+  private:
     SystemFont(gfx::Device* device, const FontDescription& description, std::shared_ptr<Face> face);
     ~SystemFont();
 

@@ -1,0 +1,288 @@
+// The SDL2 window: one window with a renderer that shows the device's frames scaled to the
+// window (keeping their aspect ratio), and the event pump of the game's message loop.
+
+#include "platform/window/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <deque>
+
+#include "platform/input/key_codes.h"
+#include "platform/window/window.h"
+
+namespace platform {
+namespace {
+
+// Sizes the screen can take; other requested sizes are kept only as the logical client size.
+constexpr int32_t kMaxWindowSide = 16384;
+
+int32_t mouseButtonIndex(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        default:
+            return -1;
+    }
+}
+
+class SdlWindow final : public Window {
+  public:
+    SdlWindow(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer)
+        : Window(options.clientWidth, options.clientHeight),
+          window_(window),
+          renderer_(renderer),
+          linear_(options.linearScaling) {}
+
+    ~SdlWindow() override {
+        if (texture_) SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    SDL_Window* handle() const { return window_; }
+
+    bool isHeadless() const override { return false; }
+
+    void show() override {
+        SDL_ShowWindow(window_);
+        SDL_RaiseWindow(window_);
+    }
+
+    bool pollEvent(WindowEvent* event) override {
+        if (!posted_.empty()) {
+            *event = posted_.front();
+            posted_.pop_front();
+            return true;
+        }
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (translate(e, event)) return true;
+        }
+        return false;
+    }
+
+    void postEvent(const WindowEvent& event) override { posted_.push_back(event); }
+
+    void setClientSize(int32_t width, int32_t height) override {
+        width_ = width;
+        height_ = height;
+        if (width > 0 && height > 0 && width <= kMaxWindowSide && height <= kMaxWindowSide &&
+            !isFullscreen())
+            SDL_SetWindowSize(window_, width, height);
+    }
+
+    void setFullscreen(bool fullscreen) override {
+        SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+
+    bool isFullscreen() const override {
+        return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    }
+
+    bool cursorPosition(int32_t* x, int32_t* y) const override {
+        int gx = 0, gy = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(window_, &wx, &wy);
+        toClient(gx - wx, gy - wy, x, y);
+        return true;
+    }
+
+    void messageBox(const char* caption, const char* text) override {
+        if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, window_) != 0) {
+            std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+            std::fflush(stderr);
+        }
+    }
+
+    void keepLastFrame(bool on) override {
+        keep_ = on;
+        if (!on) {
+            shown_.clear();
+            shownWidth_ = shownHeight_ = 0;
+        }
+    }
+
+    bool lastFrame(std::vector<uint32_t>* pixels, uint32_t* width,
+                   uint32_t* height) const override {
+        if (shownWidth_ == 0 || shownHeight_ == 0) return false;
+        *pixels = shown_;
+        *width = shownWidth_;
+        *height = shownHeight_;
+        return true;
+    }
+
+    bool present(const gfx::FrameView& frame) override {
+        if (!frame.pixels || frame.width == 0 || frame.height == 0 || frame.pitch < frame.width)
+            return false;
+        if (!texture_ || textureWidth_ != frame.width || textureHeight_ != frame.height) {
+            if (texture_) SDL_DestroyTexture(texture_);
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, linear_ ? "linear" : "nearest");
+            texture_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  static_cast<int>(frame.width), static_cast<int>(frame.height));
+            if (!texture_) return false;
+            textureWidth_ = frame.width;
+            textureHeight_ = frame.height;
+        }
+        if (SDL_UpdateTexture(texture_, nullptr, frame.pixels,
+                              static_cast<int>(frame.pitch * sizeof(uint32_t))) != 0)
+            return false;
+
+        int outW = 0, outH = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0)
+            return false;
+        const SDL_Rect dst = letterbox(outW, outH, frame.width, frame.height);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (SDL_RenderCopy(renderer_, texture_, nullptr, &dst) != 0) return false;
+        if (keep_) {
+            shown_.resize(static_cast<size_t>(outW) * static_cast<size_t>(outH));
+            if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shown_.data(),
+                                     outW * 4) == 0) {
+                shownWidth_ = static_cast<uint32_t>(outW);
+                shownHeight_ = static_cast<uint32_t>(outH);
+            }
+        }
+        SDL_RenderPresent(renderer_);
+        return true;
+    }
+
+  private:
+    // The largest rectangle of the frame's aspect ratio centred in an area of w x h.
+    static SDL_Rect letterbox(int w, int h, uint32_t frameWidth, uint32_t frameHeight) {
+        SDL_Rect r{0, 0, w, h};
+        const int64_t fw = frameWidth, fh = frameHeight;
+        if (int64_t{w} * fh > int64_t{h} * fw) {
+            r.w = static_cast<int>(int64_t{h} * fw / fh);
+            r.x = (w - r.w) / 2;
+        } else {
+            r.h = static_cast<int>(int64_t{w} * fh / fw);
+            r.y = (h - r.h) / 2;
+        }
+        return r;
+    }
+
+    // Window coordinates (points) to client pixels of the logical client size.
+    void toClient(int wx, int wy, int32_t* x, int32_t* y) const {
+        int winW = 0, winH = 0;
+        SDL_GetWindowSize(window_, &winW, &winH);
+        const uint32_t logicalW = width_ > 0 ? static_cast<uint32_t>(width_) : textureWidth_;
+        const uint32_t logicalH = height_ > 0 ? static_cast<uint32_t>(height_) : textureHeight_;
+        if (winW <= 0 || winH <= 0 || logicalW == 0 || logicalH == 0) {
+            *x = wx;
+            *y = wy;
+            return;
+        }
+        const SDL_Rect r = letterbox(winW, winH, logicalW, logicalH);
+        if (r.w <= 0 || r.h <= 0) {
+            *x = wx;
+            *y = wy;
+            return;
+        }
+        // Floor division so that points left of or above the picture give negative values.
+        const int64_t nx = (int64_t{wx} - r.x) * logicalW;
+        const int64_t ny = (int64_t{wy} - r.y) * logicalH;
+        *x = static_cast<int32_t>(nx >= 0 ? nx / r.w : -((-nx + r.w - 1) / r.w));
+        *y = static_cast<int32_t>(ny >= 0 ? ny / r.h : -((-ny + r.h - 1) / r.h));
+    }
+
+    bool translate(const SDL_Event& e, WindowEvent* out) const {
+        *out = WindowEvent{};
+        switch (e.type) {
+            case SDL_QUIT:
+                out->type = EventType::Quit;
+                return true;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    out->type = EventType::Activate;
+                    out->activation = 1;
+                    return true;
+                }
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    out->type = EventType::Activate;
+                    out->activation = 0;
+                    return true;
+                }
+                return false;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                out->type = EventType::Key;
+                out->key = keyCodeFromScancode(e.key.keysym.scancode);
+                out->down = e.type == SDL_KEYDOWN;
+                return true;
+            case SDL_MOUSEMOTION:
+                out->type = EventType::MouseMove;
+                toClient(e.motion.x, e.motion.y, &out->x, &out->y);
+                return true;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                out->button = mouseButtonIndex(e.button.button);
+                if (out->button < 0) return false;
+                out->type = EventType::MouseButton;
+                out->down = e.type == SDL_MOUSEBUTTONDOWN;
+                toClient(e.button.x, e.button.y, &out->x, &out->y);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    bool linear_;
+    SDL_Texture* texture_ = nullptr;
+    uint32_t textureWidth_ = 0, textureHeight_ = 0;
+    std::deque<WindowEvent> posted_;
+    bool keep_ = false;
+    std::vector<uint32_t> shown_;
+    uint32_t shownWidth_ = 0, shownHeight_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> Window::createSdl(const WindowOptions& options, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    const int w = options.clientWidth > 0 && options.clientWidth <= kMaxWindowSide
+                      ? options.clientWidth
+                      : 640;
+    const int h = options.clientHeight > 0 && options.clientHeight <= kMaxWindowSide
+                      ? options.clientHeight
+                      : 480;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_HIDDEN);
+    if (!window) {
+        if (error) *error = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        if (error) *error = SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    // The game draws its own pointer.
+    SDL_ShowCursor(SDL_DISABLE);
+    return std::make_unique<SdlWindow>(options, window, renderer);
+}
+
+SDL_Window* sdlWindowOf(Window* window) {
+    auto* sdl = dynamic_cast<SdlWindow*>(window);
+    return sdl ? sdl->handle() : nullptr;
+}
+
+}  // namespace platform
