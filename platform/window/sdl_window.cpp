@@ -76,12 +76,17 @@ class SdlWindow final : public Window {
         width_ = width;
         height_ = height;
         if (width > 0 && height > 0 && width <= kMaxWindowSide && height <= kMaxWindowSide &&
-            !isFullscreen())
+            !isFullscreen()) {
             SDL_SetWindowSize(window_, width, height);
+            SDL_PumpEvents();
+        }
     }
 
+    // The renderer learns the new size from the window's events: gather them now (they stay
+    // queued for the pump) so that the next frame is shown at the new size.
     void setFullscreen(bool fullscreen) override {
         SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        SDL_PumpEvents();
     }
 
     bool isFullscreen() const override {
@@ -140,6 +145,8 @@ class SdlWindow final : public Window {
         int outW = 0, outH = 0;
         if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || outW <= 0 || outH <= 0)
             return false;
+        // The whole output, also when the window's size changed and its events are not in yet.
+        SDL_RenderSetViewport(renderer_, nullptr);
         const SDL_Rect dst = letterbox(outW, outH, frame.width, frame.height);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
@@ -252,6 +259,16 @@ class SdlWindow final : public Window {
 std::unique_ptr<Window> Window::createSdl(const WindowOptions& options, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = SDL_GetError();
+        return nullptr;
+    }
+    // Without a display SDL falls back to drivers that show nothing; those count as no
+    // display unless asked for by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        if (error) *error = "no display found (neither X11 nor Wayland could be opened)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     const int w = options.clientWidth > 0 && options.clientWidth <= kMaxWindowSide

@@ -1,0 +1,150 @@
+// The SDL2 window on a real display (CTest runs this under xvfb-run): presenting frames scaled
+// to the window with their aspect ratio kept, reading the shown picture back, full screen, the
+// event pump and the SDL input source. Skipped when no display can be opened.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/input_devices.h"
+#include "platform/input/input_source.h"
+#include "platform/window/window.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
+
+class SdlWindowTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        window = platform::Window::createSdl(platform::WindowOptions{}, &error);
+        if (!window) GTEST_SKIP() << "no display: " << error;
+        window->show();
+        window->keepLastFrame(true);
+    }
+
+    // The shown picture's pixel at (x, y), without its alpha byte.
+    uint32_t shownAt(uint32_t x, uint32_t y) {
+        std::vector<uint32_t> pixels;
+        uint32_t w = 0, h = 0;
+        if (!window->lastFrame(&pixels, &w, &h) || x >= w || y >= h) return 0xDEADBEEF;
+        return pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+    }
+
+    std::unique_ptr<platform::Window> window;
+};
+
+// A frame of w x h pixels, its left half `left` and its right half `right`.
+std::vector<uint32_t> halves(uint32_t w, uint32_t h, uint32_t left, uint32_t right) {
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) pixels[y * w + x] = x < w / 2 ? left : right;
+    return pixels;
+}
+
+TEST_F(SdlWindowTest, PresentsAFrameScaledToTheWindowAndReadsItBack) {
+    EXPECT_FALSE(window->isHeadless());
+    uint32_t cw = 0, ch = 0;
+    window->clientSize(&cw, &ch);
+    EXPECT_EQ(cw, 640u);
+    EXPECT_EQ(ch, 480u);
+
+    const auto frame = halves(64, 48, kRed, kBlue);
+    ASSERT_TRUE(window->present(gfx::FrameView{frame.data(), 64, 48, 64}));
+    std::vector<uint32_t> shown;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(window->lastFrame(&shown, &w, &h));
+    EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 480u);
+    EXPECT_EQ(shownAt(5, 5), kRed & 0xFFFFFF);
+    EXPECT_EQ(shownAt(300, 240), kRed & 0xFFFFFF);
+    EXPECT_EQ(shownAt(340, 240), kBlue & 0xFFFFFF);
+    EXPECT_EQ(shownAt(635, 475), kBlue & 0xFFFFFF);
+}
+
+TEST_F(SdlWindowTest, KeepsTheAspectRatioWithBlackBars) {
+    // A square frame in a 640x480 window fills a 480x480 square in the middle.
+    const std::vector<uint32_t> frame(32 * 32, kGreen);
+    ASSERT_TRUE(window->present(gfx::FrameView{frame.data(), 32, 32, 32}));
+    EXPECT_EQ(shownAt(40, 240), 0u);
+    EXPECT_EQ(shownAt(600, 240), 0u);
+    EXPECT_EQ(shownAt(90, 240), kGreen & 0xFFFFFF);
+    EXPECT_EQ(shownAt(320, 5), kGreen & 0xFFFFFF);
+    EXPECT_EQ(shownAt(550, 475), kGreen & 0xFFFFFF);
+}
+
+TEST_F(SdlWindowTest, ClientSizeFollowsTheRequestAndRefusesNothingSilently) {
+    window->setClientSize(320, 200);
+    const auto frame = halves(320, 200, kRed, kBlue);
+    ASSERT_TRUE(window->present(gfx::FrameView{frame.data(), 320, 200, 320}));
+    std::vector<uint32_t> shown;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(window->lastFrame(&shown, &w, &h));
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 200u);
+    // An absurd size is what the device sees (so it refuses it); the screen keeps its window.
+    window->setClientSize(0, -5);
+    uint32_t cw = 1, ch = 1;
+    window->clientSize(&cw, &ch);
+    EXPECT_EQ(cw, 0u);
+    EXPECT_EQ(ch, 0u);
+    ASSERT_TRUE(window->present(gfx::FrameView{frame.data(), 320, 200, 320}));
+    ASSERT_TRUE(window->lastFrame(&shown, &w, &h));
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 200u);
+}
+
+// Where the picture lands in full screen depends on the display server resizing the window
+// (which needs a window manager; xvfb-run has none), so this checks the mode and the size the
+// renderer reads back, not the pixels.
+TEST_F(SdlWindowTest, FullScreenCoversTheDesktop) {
+    window->setFullscreen(true);
+    EXPECT_TRUE(window->isFullscreen());
+    const auto frame = halves(640, 480, kRed, kBlue);
+    std::vector<uint32_t> shown;
+    uint32_t w = 0, h = 0;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(window->present(gfx::FrameView{frame.data(), 640, 480, 640}));
+        platform::WindowEvent event;
+        while (window->pollEvent(&event)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(window->lastFrame(&shown, &w, &h));
+    EXPECT_GT(static_cast<uint64_t>(w) * h, 640u * 480u);
+    window->setFullscreen(false);
+    EXPECT_FALSE(window->isFullscreen());
+}
+
+TEST_F(SdlWindowTest, EventPumpAndInputSource) {
+    platform::WindowEvent event;
+    int quits = 0;
+    window->postQuit();
+    while (window->pollEvent(&event))
+        if (event.type == platform::EventType::Quit) ++quits;
+    EXPECT_EQ(quits, 1);
+    int32_t x = 0, y = 0;
+    EXPECT_TRUE(window->cursorPosition(&x, &y));
+
+    kzt::InputDevices input;
+    ASSERT_TRUE(input.Init(window.get(), nullptr));
+    input.SetScreenSize(640, 480);
+    input.Update();
+    input.Reacquire();
+    input.Update();
+    for (int k = 0; k < 256; ++k) EXPECT_EQ(input.IsKeyDown(k), 0) << k;
+    EXPECT_NE(platform::createSdlInputSource(window.get()), nullptr);
+}
+
+TEST(SdlInputSource, IsRefusedForAHeadlessWindow) {
+    auto headless = platform::Window::createHeadless(platform::WindowOptions{});
+    EXPECT_EQ(platform::createSdlInputSource(headless.get()), nullptr);
+    EXPECT_EQ(platform::createSdlInputSource(nullptr), nullptr);
+}
+
+}  // namespace
