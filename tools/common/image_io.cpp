@@ -1,0 +1,140 @@
+#include "tools/common/image_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+// The stb codecs are compiled here with internal linkage, so they cannot clash with another
+// copy elsewhere in the program.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace tools {
+
+namespace {
+
+void appendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<size_t>(size));
+}
+
+bool fitsStb(const std::string& bytes) {
+    return bytes.size() <= static_cast<size_t>(std::numeric_limits<int>::max());
+}
+
+}  // namespace
+
+std::string encodeTga(const Canvas& canvas) {
+    std::string out;
+    stbi_write_tga_to_func(appendBytes, &out, canvas.width(), canvas.height(), 4, canvas.bytes());
+    return out;
+}
+
+std::string encodePng(const Canvas& canvas) {
+    std::string out;
+    stbi_write_png_to_func(appendBytes, &out, canvas.width(), canvas.height(), 4, canvas.bytes(),
+                           canvas.width() * 4);
+    return out;
+}
+
+bool probeImage(const std::string& bytes, ImageFileInfo* info, std::string* error) {
+    int w = 0, h = 0, n = 0;
+    if (!fitsStb(bytes) || !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                  static_cast<int>(bytes.size()), &w, &h, &n)) {
+        *error = "not a readable image (PNG, TGA, BMP or JPEG)";
+        return false;
+    }
+    *info = ImageFileInfo{w, h, n};
+    return true;
+}
+
+bool decodeImage(const std::string& bytes, Canvas* canvas, std::string* error) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* pixels = fitsStb(bytes)
+                          ? stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                  static_cast<int>(bytes.size()), &w, &h, &n, 4)
+                          : nullptr;
+    if (pixels == nullptr) {
+        const char* why = stbi_failure_reason();
+        *error =
+            std::string("cannot decode the image") + (why ? std::string(" (") + why + ")" : "");
+        return false;
+    }
+    *canvas = Canvas(w, h);
+    std::memcpy(canvas->bytes(), pixels, static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+bool readFileBytes(const std::string& path, std::string* bytes, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *error = path + ": is a directory";
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        *error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    bytes->clear();
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        *error = path + ": read error";
+        return false;
+    }
+    return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+    const std::string temporary = path + ".tmp";
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (f == nullptr) {
+        *error = path + ": cannot create: " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    int savedErrno = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        std::remove(temporary.c_str());
+        *error = path + ": write failed: " + std::strerror(savedErrno);
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        savedErrno = errno;
+        std::remove(temporary.c_str());
+        *error = path + ": cannot rename into place: " + std::strerror(savedErrno);
+        return false;
+    }
+    return true;
+}
+
+bool writePng(const std::string& path, const Canvas& canvas, std::string* error) {
+    return writeFileAtomically(path, encodePng(canvas), error);
+}
+
+}  // namespace tools
