@@ -1,1 +1,935 @@
-// placeholder: being written
+// The software device: states by their numeric codes, transforms, vertex processing and
+// clipping, and the frame (clear, scenes, present, loss and reset). Pixels are the
+// rasterizer's work (rasterizer.cpp).
+
+#include "platform/gfx/device.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "platform/gfx/math3d.h"
+#include "platform/gfx/rasterizer.h"
+
+namespace gfx {
+
+namespace {
+
+constexpr uint32_t kMaxSurfaceSize = 8192;
+constexpr uint32_t kRenderStateCount = 256;
+constexpr uint32_t kStageStateCount = 29;
+constexpr uint32_t kMaxPrimitives = 1u << 20;
+constexpr float kGuardPixels = 16384.0f;
+
+constexpr uint32_t floatBits(float f) {
+    return f == 1.0f ? 0x3F800000u : f == 64.0f ? 0x42800000u : 0u;
+}
+
+// Render states the device knows, with their defaults; `autoDepth` decides the depth state.
+struct StateDefault {
+    uint32_t code, value;
+};
+constexpr StateDefault kRenderStateDefaults[] = {
+    {7, 0},  // z enable: set from the depth buffer at creation
+    {8, kFillSolid},
+    {9, kShadeGouraud},
+    {10, 0},
+    {14, 1},  // z write
+    {15, 0},  // alpha test
+    {16, 1},
+    {19, kBlendOne},
+    {20, kBlendZero},
+    {22, kCullCcw},
+    {23, 4},  // z function: less or equal
+    {24, 0},
+    {25, 8},  // alpha function: always
+    {26, 0},
+    {27, 0},  // alpha blend
+    {28, 0},
+    {29, 0},
+    {30, 0},
+    {34, 0},
+    {35, 0},
+    {36, floatBits(0.0f)},
+    {37, floatBits(1.0f)},
+    {38, floatBits(1.0f)},
+    {40, 0},
+    {47, 0},
+    {48, 0},
+    {52, 0},
+    {53, 1},
+    {54, 1},
+    {55, 1},
+    {56, 8},
+    {57, 0},
+    {58, 0xFFFFFFFFu},
+    {59, 0xFFFFFFFFu},
+    {60, 0xFFFFFFFFu},  // texture factor
+    {128, 0},
+    {129, 0},
+    {130, 0},
+    {131, 0},
+    {132, 0},
+    {133, 0},
+    {134, 0},
+    {135, 0},
+    {136, 1},
+    {137, 1},  // lighting
+    {139, 0},  // ambient
+    {140, 0},
+    {141, 1},  // colour vertex
+    {142, 1},
+    {143, 0},
+    {145, 1},  // diffuse material source: vertex colour
+    {146, 2},
+    {147, 0},
+    {148, 0},
+    {151, 0},
+    {152, 0},
+    {153, 0},
+    {154, floatBits(1.0f)},
+    {155, floatBits(1.0f)},
+    {156, 0},
+    {157, 0},
+    {158, floatBits(1.0f)},
+    {159, 0},
+    {160, 0},
+    {161, 1},
+    {162, 0xFFFFFFFFu},
+    {163, 0},
+    {164, floatBits(1.0f)},
+    {165, 0},
+    {166, floatBits(64.0f)},
+    {167, 0},
+    {168, 0xF},
+    {170, 0},
+    {171, 1},
+    {172, 3},
+    {173, 1},
+};
+
+bool validStageType(uint32_t type) {
+    return type >= 1 && type <= 28 && type != 12;
+}
+
+uint32_t stageDefault(uint32_t stage, uint32_t type) {
+    switch (type) {
+        case tss::kColorOp:
+            return stage == 0 ? kTopModulate : kTopDisable;
+        case tss::kAlphaOp:
+            return stage == 0 ? kTopSelectArg1 : kTopDisable;
+        case tss::kColorArg1:
+        case tss::kAlphaArg1:
+            return kTaTexture;
+        case tss::kColorArg2:
+        case tss::kAlphaArg2:
+        case 26:
+        case 27:
+        case 28:
+            return kTaCurrent;
+        case 11:
+            return stage;  // texture coordinate index
+        case tss::kAddressU:
+        case tss::kAddressV:
+        case 25:
+            return kAddressWrap;
+        case tss::kMagFilter:
+        case tss::kMinFilter:
+            return kTexfPoint;
+        case 21:
+            return 1;  // max anisotropy
+        default:
+            return 0;
+    }
+}
+
+bool isRenderableBackBuffer(Format f) {
+    switch (f) {
+        case Format::A8R8G8B8:
+        case Format::X8R8G8B8:
+        case Format::R5G6B5:
+        case Format::X1R5G5B5:
+        case Format::A1R5G5B5:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isTextureFormat(Format f) {
+    return bytesPerPixel(f) != 0;
+}
+
+struct Mat4d {
+    double m[4][4];
+};
+
+Mat4d toDouble(const Matrix& a) {
+    Mat4d r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r.m[i][j] = a.m[i][j];
+    return r;
+}
+
+Mat4d mul(const Mat4d& a, const Mat4d& b) {
+    Mat4d r;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
+                        a.m[i][3] * b.m[3][j];
+        }
+    }
+    return r;
+}
+
+// A vertex in clip space, with its colour as four channels for interpolation by the clipper.
+struct ClipVertex {
+    double x, y, z, w;
+    double u, v;
+    double c[4];  // b, g, r, a in 0..255
+};
+
+constexpr int kPlaneCount = 7;
+
+double planeDistance(const ClipVertex& v, int plane, double gx, double gy) {
+    switch (plane) {
+        case 0:
+            return v.z;  // near
+        case 1:
+            return v.w - v.z;  // far
+        case 2:
+            return gx * v.w - v.x;
+        case 3:
+            return gx * v.w + v.x;
+        case 4:
+            return gy * v.w - v.y;
+        case 5:
+            return gy * v.w + v.y;
+        default:
+            return v.w - 1e-9;  // stays in front of the eye
+    }
+}
+
+uint32_t packChannels(const double c[4]) {
+    uint32_t out = 0;
+    for (int k = 0; k < 4; ++k) {
+        const long v = std::lround(std::clamp(c[k], 0.0, 255.0));
+        out |= static_cast<uint32_t>(v) << (8 * k);
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- Direct3D ---------------------------------------------------------------------------
+
+Direct3D* direct3DCreate(uint32_t sdkVersion) {
+    if (sdkVersion != 220) return nullptr;
+    return new (std::nothrow) Direct3D();
+}
+
+uint32_t Direct3D::addRef() {
+    return ++refs_;
+}
+
+uint32_t Direct3D::release() {
+    const uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+}
+
+Result Direct3D::getAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) const {
+    if (adapter != 0 || mode == nullptr) return kInvalidCall;
+    *mode = DisplayMode{1920, 1080, 60, Format::X8R8G8B8};
+    return kOk;
+}
+
+Result Direct3D::createDevice(uint32_t adapter, uint32_t deviceType, Presenter* window,
+                              uint32_t behaviourFlags, PresentParameters* params, Device** device) {
+    if (device == nullptr) return kInvalidCall;
+    *device = nullptr;
+    if (adapter != 0 || window == nullptr || params == nullptr) return kInvalidCall;
+    if (deviceType != kDeviceTypeHal && deviceType != 2) return kInvalidCall;
+    const uint32_t processing = behaviourFlags & 0xE0u;
+    if (processing != 0x20 && processing != 0x40 && processing != 0x80) return kInvalidCall;
+
+    PresentParameters p = *params;
+    if (p.windowed) {
+        uint32_t w = 0, h = 0;
+        window->clientSize(&w, &h);
+        if (p.backBufferWidth == 0) p.backBufferWidth = w;
+        if (p.backBufferHeight == 0) p.backBufferHeight = h;
+        if (p.backBufferFormat == Format::Unknown) p.backBufferFormat = Format::X8R8G8B8;
+    }
+    if (p.backBufferWidth == 0 || p.backBufferHeight == 0 || p.backBufferWidth > kMaxSurfaceSize ||
+        p.backBufferHeight > kMaxSurfaceSize) {
+        return kInvalidCall;
+    }
+    if (p.backBufferFormat == Format::Unknown) return kInvalidCall;
+    if (!isRenderableBackBuffer(p.backBufferFormat)) return kNotAvailable;
+    if (p.enableAutoDepthStencil && p.autoDepthStencilFormat != Format::D16) return kNotAvailable;
+    Device* d = new (std::nothrow) Device(this, window, p);
+    if (d == nullptr || !d->impl_) {
+        delete d;
+        return kOutOfMemory;
+    }
+    *params = p;
+    *device = d;
+    return kOk;
+}
+
+// ---- Device -----------------------------------------------------------------------------
+
+struct Device::Impl {
+    Direct3D* owner;
+    Presenter* window;
+    PresentParameters params{};
+    std::vector<uint32_t> colour;
+    std::vector<uint16_t> depth;
+    uint32_t width = 0, height = 0;
+
+    std::array<uint32_t, kRenderStateCount> renderStates{};
+    std::array<bool, kRenderStateCount> renderStateKnown{};
+    uint32_t stageStates[kMaxTextureStages][kStageStateCount]{};
+    Texture* textures[kMaxTextureStages]{};
+    Matrix world, view, projection;
+    Matrix textureTransforms[8];
+    Viewport viewport{};
+    Material material{};
+    struct LightSlot {
+        Light light;
+        bool enabled;
+    };
+    std::map<uint32_t, LightSlot> lights;
+    uint32_t fvf = 0;
+    bool inScene = false;
+    bool fastPaths = true;
+
+    enum class Loss { None, Lost, NotReset };
+    mutable Loss loss = Loss::None;
+    mutable uint32_t lostChecksLeft = 0;
+
+    raster::Rasterizer rasterizer;
+
+    bool createBuffers(const PresentParameters& p);
+    void applyDefaults();
+    void releaseTextures();
+    uint32_t rs(uint32_t code) const { return renderStates[code]; }
+    uint32_t lit(uint32_t vertexColour) const;
+    Matrix* transform(TransformState state) {
+        const auto code = static_cast<uint32_t>(state);
+        if (code == static_cast<uint32_t>(TransformState::World)) return &world;
+        if (code == static_cast<uint32_t>(TransformState::View)) return &view;
+        if (code == static_cast<uint32_t>(TransformState::Projection)) return &projection;
+        if (code >= 16 && code < 24) return &textureTransforms[code - 16];
+        return nullptr;
+    }
+    void drawTriangles(PrimitiveType type, uint32_t count, const uint8_t* base, uint32_t stride);
+};
+
+bool Device::Impl::createBuffers(const PresentParameters& p) {
+    try {
+        width = p.backBufferWidth;
+        height = p.backBufferHeight;
+        colour.assign(size_t{width} * height, 0xFF000000u);
+        if (p.enableAutoDepthStencil) {
+            depth.assign(size_t{width} * height, 0xFFFF);
+        } else {
+            depth.clear();
+            depth.shrink_to_fit();
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    params = p;
+    return true;
+}
+
+void Device::Impl::applyDefaults() {
+    renderStateKnown.fill(false);
+    renderStates.fill(0);
+    for (const StateDefault& d : kRenderStateDefaults) {
+        renderStateKnown[d.code] = true;
+        renderStates[d.code] = d.value;
+    }
+    renderStates[rs::kZEnable] = params.enableAutoDepthStencil ? 1 : 0;
+    for (uint32_t s = 0; s < kMaxTextureStages; ++s) {
+        for (uint32_t t = 0; t < kStageStateCount; ++t) stageStates[s][t] = stageDefault(s, t);
+    }
+    world = view = projection = matrixIdentity();
+    for (Matrix& m : textureTransforms) m = matrixIdentity();
+    viewport = Viewport{0, 0, width, height, 0.0f, 1.0f};
+    material = Material{};
+    lights.clear();
+    fvf = 0;
+    releaseTextures();
+}
+
+void Device::Impl::releaseTextures() {
+    for (Texture*& t : textures) {
+        if (t) t->release();
+        t = nullptr;
+    }
+}
+
+Device::Device(Direct3D* owner, Presenter* window, const PresentParameters& params) {
+    Impl* impl = new (std::nothrow) Impl();
+    if (impl == nullptr) return;
+    impl->owner = owner;
+    impl->window = window;
+    if (!impl->createBuffers(params)) {
+        delete impl;
+        return;
+    }
+    impl->applyDefaults();
+    owner->addRef();
+    impl_.reset(impl);
+}
+
+Device::~Device() {
+    if (impl_) {
+        impl_->releaseTextures();
+        impl_->owner->release();
+    }
+}
+
+uint32_t Device::addRef() {
+    return ++refs_;
+}
+
+uint32_t Device::release() {
+    const uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+}
+
+Result Device::testCooperativeLevel() const {
+    switch (impl_->loss) {
+        case Impl::Loss::None:
+            return kOk;
+        case Impl::Loss::Lost:
+            if (impl_->lostChecksLeft > 0) {
+                --impl_->lostChecksLeft;
+                return kDeviceLost;
+            }
+            impl_->loss = Impl::Loss::NotReset;
+            return kDeviceNotReset;
+        default:
+            return kDeviceNotReset;
+    }
+}
+
+void Device::simulateDeviceLoss(uint32_t lostChecks) {
+    impl_->loss = Impl::Loss::Lost;
+    impl_->lostChecksLeft = lostChecks;
+    impl_->inScene = false;
+}
+
+Result Device::reset(PresentParameters* params) {
+    Impl& d = *impl_;
+    if (params == nullptr) return kInvalidCall;
+    if (d.loss == Impl::Loss::Lost && d.lostChecksLeft > 0) return kDeviceLost;
+    PresentParameters p = *params;
+    if (p.windowed) {
+        uint32_t w = 0, h = 0;
+        d.window->clientSize(&w, &h);
+        if (p.backBufferWidth == 0) p.backBufferWidth = w;
+        if (p.backBufferHeight == 0) p.backBufferHeight = h;
+        if (p.backBufferFormat == Format::Unknown) p.backBufferFormat = Format::X8R8G8B8;
+    }
+    const bool valid =
+        p.backBufferWidth > 0 && p.backBufferHeight > 0 && p.backBufferWidth <= kMaxSurfaceSize &&
+        p.backBufferHeight <= kMaxSurfaceSize && isRenderableBackBuffer(p.backBufferFormat) &&
+        (!p.enableAutoDepthStencil || p.autoDepthStencilFormat == Format::D16);
+    if (!valid || !d.createBuffers(p)) {
+        // A failed reset leaves the device waiting for another one.
+        d.loss = Impl::Loss::NotReset;
+        return valid ? kOutOfVideoMemory : kInvalidCall;
+    }
+    d.applyDefaults();
+    d.inScene = false;
+    d.loss = Impl::Loss::None;
+    *params = p;
+    return kOk;
+}
+
+Result Device::beginScene() {
+    if (impl_->inScene) return kInvalidCall;
+    impl_->inScene = true;
+    return kOk;
+}
+
+Result Device::endScene() {
+    if (!impl_->inScene) return kInvalidCall;
+    impl_->inScene = false;
+    return kOk;
+}
+
+Result Device::clear(uint32_t rectCount, const void* rects, uint32_t flags, uint32_t colour,
+                     float z, uint32_t stencil) {
+    (void)stencil;
+    Impl& d = *impl_;
+    if (flags == 0 || (flags & ~(kClearTarget | kClearZBuffer)) != 0) return kInvalidCall;
+    if ((flags & kClearZBuffer) && d.depth.empty()) return kInvalidCall;
+    if (rectCount > 0 && rects == nullptr) return kInvalidCall;
+    if (d.loss != Impl::Loss::None) return kOk;
+    const uint32_t pixel = colour | 0xFF000000u;
+    const float zc = std::isnan(z) ? 1.0f : std::clamp(z, 0.0f, 1.0f);
+    const auto depthValue = static_cast<uint16_t>(std::lround(zc * 65535.0f));
+    const Viewport& vp = d.viewport;
+    auto fill = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        // Clears never leave the viewport.
+        x0 = std::max<int32_t>(x0, static_cast<int32_t>(vp.x));
+        y0 = std::max<int32_t>(y0, static_cast<int32_t>(vp.y));
+        x1 = std::min<int32_t>(x1, static_cast<int32_t>(vp.x + vp.width));
+        y1 = std::min<int32_t>(y1, static_cast<int32_t>(vp.y + vp.height));
+        if (x0 >= x1 || y0 >= y1) return;
+        for (int32_t y = y0; y < y1; ++y) {
+            const size_t row = static_cast<size_t>(y) * d.width;
+            if (flags & kClearTarget) {
+                std::fill(d.colour.begin() + row + x0, d.colour.begin() + row + x1, pixel);
+            }
+            if (flags & kClearZBuffer) {
+                std::fill(d.depth.begin() + row + x0, d.depth.begin() + row + x1, depthValue);
+            }
+        }
+    };
+    if (rectCount == 0) {
+        fill(0, 0, static_cast<int32_t>(d.width), static_cast<int32_t>(d.height));
+    } else {
+        const auto* r = static_cast<const int32_t*>(rects);  // x1, y1, x2, y2 per rectangle
+        for (uint32_t i = 0; i < rectCount; ++i) {
+            fill(r[4 * i], r[4 * i + 1], r[4 * i + 2], r[4 * i + 3]);
+        }
+    }
+    return kOk;
+}
+
+Result Device::present() {
+    Impl& d = *impl_;
+    if (d.loss != Impl::Loss::None) return kDeviceLost;
+    if (d.inScene) return kInvalidCall;
+    const FrameView frame{d.colour.data(), d.width, d.height, d.width};
+    return d.window->present(frame) ? kOk : kFail;
+}
+
+Result Device::setRenderState(uint32_t state, uint32_t value) {
+    if (state >= kRenderStateCount || !impl_->renderStateKnown[state]) return kInvalidCall;
+    impl_->renderStates[state] = value;
+    return kOk;
+}
+
+Result Device::getRenderState(uint32_t state, uint32_t* value) const {
+    if (value == nullptr || state >= kRenderStateCount || !impl_->renderStateKnown[state]) {
+        return kInvalidCall;
+    }
+    *value = impl_->renderStates[state];
+    return kOk;
+}
+
+Result Device::setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) {
+    if (stage >= kMaxTextureStages || !validStageType(type)) return kInvalidCall;
+    impl_->stageStates[stage][type] = value;
+    return kOk;
+}
+
+Result Device::getTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) const {
+    if (value == nullptr || stage >= kMaxTextureStages || !validStageType(type)) {
+        return kInvalidCall;
+    }
+    *value = impl_->stageStates[stage][type];
+    return kOk;
+}
+
+Result Device::setTransform(TransformState state, const Matrix* matrix) {
+    if (matrix == nullptr) return kInvalidCall;
+    Matrix* slot = impl_->transform(state);
+    if (slot == nullptr) return kInvalidCall;
+    *slot = *matrix;
+    return kOk;
+}
+
+Result Device::getTransform(TransformState state, Matrix* matrix) const {
+    if (matrix == nullptr) return kInvalidCall;
+    const Matrix* slot = impl_->transform(state);
+    if (slot == nullptr) return kInvalidCall;
+    *matrix = *slot;
+    return kOk;
+}
+
+Result Device::setViewport(const Viewport* viewport) {
+    if (viewport == nullptr) return kInvalidCall;
+    const Viewport& v = *viewport;
+    const Impl& d = *impl_;
+    const bool inside = v.width > 0 && v.height > 0 && v.x < d.width && v.y < d.height &&
+                        v.width <= d.width - v.x && v.height <= d.height - v.y;
+    const bool depthOk = v.minZ >= 0.0f && v.maxZ <= 1.0f && v.minZ <= v.maxZ;
+    if (!inside || !depthOk) return kInvalidCall;
+    impl_->viewport = v;
+    return kOk;
+}
+
+Result Device::getViewport(Viewport* viewport) const {
+    if (viewport == nullptr) return kInvalidCall;
+    *viewport = impl_->viewport;
+    return kOk;
+}
+
+Result Device::setLight(uint32_t index, const Light* light) {
+    if (light == nullptr) return kInvalidCall;
+    const auto type = static_cast<uint32_t>(light->type);
+    if (type < 1 || type > 3) return kInvalidCall;
+    auto it = impl_->lights.find(index);
+    if (it == impl_->lights.end()) {
+        impl_->lights.emplace(index, Impl::LightSlot{*light, false});
+    } else {
+        it->second.light = *light;
+    }
+    return kOk;
+}
+
+Result Device::getLight(uint32_t index, Light* light) const {
+    if (light == nullptr) return kInvalidCall;
+    const auto it = impl_->lights.find(index);
+    if (it == impl_->lights.end()) return kInvalidCall;
+    *light = it->second.light;
+    return kOk;
+}
+
+Result Device::lightEnable(uint32_t index, bool enable) {
+    auto it = impl_->lights.find(index);
+    if (it == impl_->lights.end()) {
+        // Enabling a light never set gives it the default: a white directional light down +z.
+        Light l{};
+        l.type = LightType::Directional;
+        l.diffuse = ColorValue{1.0f, 1.0f, 1.0f, 0.0f};
+        l.direction = Vector3{0.0f, 0.0f, 1.0f};
+        it = impl_->lights.emplace(index, Impl::LightSlot{l, false}).first;
+    }
+    it->second.enabled = enable;
+    return kOk;
+}
+
+Result Device::getLightEnable(uint32_t index, bool* enable) const {
+    if (enable == nullptr) return kInvalidCall;
+    const auto it = impl_->lights.find(index);
+    if (it == impl_->lights.end()) return kInvalidCall;
+    *enable = it->second.enabled;
+    return kOk;
+}
+
+Result Device::setMaterial(const Material* material) {
+    if (material == nullptr) return kInvalidCall;
+    impl_->material = *material;
+    return kOk;
+}
+
+Result Device::getMaterial(Material* material) const {
+    if (material == nullptr) return kInvalidCall;
+    *material = impl_->material;
+    return kOk;
+}
+
+Result Device::setVertexShader(uint32_t fvf) {
+    if (fvf != kFvfXyzDiffuseTex1) return kInvalidCall;
+    impl_->fvf = fvf;
+    return kOk;
+}
+
+Result Device::setTexture(uint32_t stage, Texture* texture) {
+    if (stage >= kMaxTextureStages) return kInvalidCall;
+    Texture*& slot = impl_->textures[stage];
+    if (texture) texture->addRef();
+    if (slot) slot->release();
+    slot = texture;
+    return kOk;
+}
+
+Texture* Device::getTexture(uint32_t stage) const {
+    return stage < kMaxTextureStages ? impl_->textures[stage] : nullptr;
+}
+
+Result Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                             Format format, Pool pool, Texture** texture) {
+    if (texture == nullptr) return kInvalidCall;
+    *texture = nullptr;
+    if (width == 0 || height == 0 || width > kMaxSurfaceSize || height > kMaxSurfaceSize) {
+        return kInvalidCall;
+    }
+    if (!isTextureFormat(format)) return kInvalidCall;
+    if (levels > fullMipChainLength(width, height)) return kInvalidCall;
+    if (usage & 3u) return kInvalidCall;  // render targets and depth textures: not offered
+    if (static_cast<uint32_t>(pool) > 3) return kInvalidCall;
+    const size_t bytes = textureStorageBytes(width, height, levels, format);
+    if (bytes > textureMemoryBudget() || textureMemoryInUse() > textureMemoryBudget() - bytes) {
+        return kOutOfVideoMemory;
+    }
+    try {
+        *texture = new Texture(width, height, levels, format);
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+    return kOk;
+}
+
+Device::BackBuffer Device::backBuffer() {
+    return BackBuffer{impl_->colour.data(), impl_->width, impl_->height, impl_->width};
+}
+
+void Device::setFastPathsEnabled(bool enabled) {
+    impl_->fastPaths = enabled;
+}
+
+const uint16_t* Device::depthBuffer() const {
+    return impl_->depth.empty() ? nullptr : impl_->depth.data();
+}
+
+// ---- Vertex processing and drawing ------------------------------------------------------
+
+namespace {
+
+float channelOf(uint32_t argb, int shift) {
+    return static_cast<float>((argb >> shift) & 255) / 255.0f;
+}
+
+ColorValue toColour(uint32_t argb) {
+    return {channelOf(argb, 16), channelOf(argb, 8), channelOf(argb, 0), channelOf(argb, 24)};
+}
+
+}  // namespace
+
+// Lighting of a vertex without a normal: no light reaches it directly, so it shows the
+// emissive colour plus the ambient light on the ambient colour; its alpha is the diffuse
+// colour's. Each colour comes from the material, or from the vertex as the states choose.
+uint32_t Device::Impl::lit(uint32_t vertexColour) const {
+    const bool fromVertex = rs(141) != 0;
+    auto source = [&](uint32_t state, const ColorValue& materialColour) {
+        return fromVertex && rs(state) == 1 ? toColour(vertexColour) : materialColour;
+    };
+    const ColorValue diffuse = source(145, material.diffuse);
+    const ColorValue ambient = source(147, material.ambient);
+    const ColorValue emissive = source(148, material.emissive);
+    ColorValue light = toColour(rs(rs::kAmbient));
+    for (const auto& [index, slot] : lights) {
+        if (!slot.enabled) continue;
+        light.r += slot.light.ambient.r;
+        light.g += slot.light.ambient.g;
+        light.b += slot.light.ambient.b;
+    }
+    auto to8 = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return to8(diffuse.a) << 24 | to8(emissive.r + ambient.r * light.r) << 16 |
+           to8(emissive.g + ambient.g * light.g) << 8 | to8(emissive.b + ambient.b * light.b);
+}
+
+Result Device::drawPrimitiveUp(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                               uint32_t stride) {
+    Impl& d = *impl_;
+    if (vertices == nullptr || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
+        stride < 24 || d.fvf != kFvfXyzDiffuseTex1) {
+        return kInvalidCall;
+    }
+    if (type != PrimitiveType::TriangleList && type != PrimitiveType::TriangleStrip &&
+        type != PrimitiveType::TriangleFan) {
+        return kInvalidCall;
+    }
+    if (d.loss != Impl::Loss::None) return kOk;  // a lost device draws nothing
+    d.drawTriangles(type, primitiveCount, static_cast<const uint8_t*>(vertices), stride);
+    return kOk;
+}
+
+void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8_t* base,
+                                 uint32_t stride) {
+    // Pixel state of this draw.
+    raster::PixelState ps;
+    const uint32_t* s0 = stageStates[0];
+    ps.texture = textures[0];
+    ps.magLinear = s0[tss::kMagFilter] >= kTexfLinear;
+    ps.minLinear = s0[tss::kMinFilter] >= kTexfLinear;
+    ps.addressU = s0[tss::kAddressU];
+    ps.addressV = s0[tss::kAddressV];
+    ps.borderColour = s0[15];
+    ps.colourOp = s0[tss::kColorOp];
+    ps.colourArg1 = s0[tss::kColorArg1];
+    ps.colourArg2 = s0[tss::kColorArg2];
+    ps.alphaOp = s0[tss::kAlphaOp];
+    ps.alphaArg1 = s0[tss::kAlphaArg1];
+    ps.alphaArg2 = s0[tss::kAlphaArg2];
+    ps.textureFactor = rs(60);
+    ps.blend = rs(rs::kAlphaBlendEnable) != 0;
+    ps.srcBlend = rs(rs::kSrcBlend);
+    ps.destBlend = rs(rs::kDestBlend);
+    ps.depthTest = rs(rs::kZEnable) != 0 && !depth.empty();
+    ps.depthWrite = rs(14) != 0;
+    ps.depthFunc = rs(23);
+    ps.alphaTest = rs(15) != 0;
+    ps.alphaRef = rs(24);
+    ps.alphaFunc = rs(25);
+    ps.cullMode = rs(rs::kCullMode);
+    ps.fastPaths = fastPaths;
+    const bool flat = rs(rs::kShadeMode) == kShadeFlat;
+
+    raster::Target target;
+    target.colour = colour.data();
+    target.pitch = static_cast<int32_t>(width);
+    target.depth = depth.empty() ? nullptr : depth.data();
+    target.depthPitch = static_cast<int32_t>(width);
+    target.clipX0 = static_cast<int32_t>(viewport.x);
+    target.clipY0 = static_cast<int32_t>(viewport.y);
+    target.clipX1 = static_cast<int32_t>(viewport.x + viewport.width);
+    target.clipY1 = static_cast<int32_t>(viewport.y + viewport.height);
+    rasterizer.begin(target, ps);
+
+    const Mat4d m = mul(mul(toDouble(world), toDouble(view)), toDouble(projection));
+    const bool lighting = rs(rs::kLighting) != 0;
+    const uint32_t litConstant = lighting ? lit(0) : 0;
+    const bool litPerVertex =
+        lighting && rs(141) != 0 && (rs(145) == 1 || rs(147) == 1 || rs(148) == 1);
+    const double vpX = viewport.x, vpY = viewport.y;
+    const double halfW = viewport.width * 0.5, halfH = viewport.height * 0.5;
+    const double minZ = viewport.minZ, rangeZ = viewport.maxZ - viewport.minZ;
+    const double gx = 1.0 + kGuardPixels / halfW, gy = 1.0 + kGuardPixels / halfH;
+
+    auto fetch = [&](uint32_t index, ClipVertex* out, uint32_t* argb) {
+        const uint8_t* p = base + size_t{index} * stride;
+        float pos[3], uv[2];
+        uint32_t diffuse;
+        std::memcpy(pos, p, 12);
+        std::memcpy(&diffuse, p + 12, 4);
+        std::memcpy(uv, p + 16, 8);
+        const double x = pos[0], y = pos[1], z = pos[2];
+        out->x = x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0];
+        out->y = x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1];
+        out->z = x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2];
+        out->w = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
+        out->u = uv[0];
+        out->v = uv[1];
+        if (lighting) diffuse = litPerVertex ? lit(diffuse) : litConstant;
+        *argb = diffuse;
+        for (int k = 0; k < 4; ++k) out->c[k] = (diffuse >> (8 * k)) & 255;
+    };
+    auto outcode = [&](const ClipVertex& v) {
+        uint32_t code = 0;
+        for (int p = 0; p < kPlaneCount; ++p) {
+            if (!(planeDistance(v, p, gx, gy) >= 0.0)) code |= 1u << p;
+        }
+        return code;
+    };
+    auto project = [&](const ClipVertex& c, uint32_t argb) {
+        raster::Vertex v;
+        const double rhw = 1.0 / c.w;
+        v.x = vpX + (c.x * rhw + 1.0) * halfW;
+        v.y = vpY + (1.0 - c.y * rhw) * halfH;
+        v.z = minZ + c.z * rhw * rangeZ;
+        v.rhw = rhw;
+        v.u = c.u;
+        v.v = c.v;
+        v.colour = argb;
+        return v;
+    };
+
+    // Triangles in the order that gives their winding; the first vertex is the one whose
+    // colour flat shading uses.
+    auto drawOne = [&](const ClipVertex& a, uint32_t ca, const ClipVertex& b, uint32_t cb,
+                       const ClipVertex& c, uint32_t cc, uint32_t provokingColour) {
+        const uint32_t codes[3] = {outcode(a), outcode(b), outcode(c)};
+        if (codes[0] & codes[1] & codes[2]) return;  // wholly outside one plane
+        raster::Vertex provoking{};
+        provoking.colour = provokingColour;
+        const raster::Vertex* prov = flat ? &provoking : nullptr;
+        if ((codes[0] | codes[1] | codes[2]) == 0) {
+            const raster::Vertex va = project(a, ca), vb = project(b, cb), vc = project(c, cc);
+            rasterizer.triangle(va, vb, vc, prov);
+            return;
+        }
+        // Sutherland-Hodgman against the planes the triangle crosses.
+        ClipVertex bufA[3 + kPlaneCount], bufB[3 + kPlaneCount];
+        ClipVertex* in = bufA;
+        ClipVertex* out = bufB;
+        int n = 3;
+        in[0] = a, in[1] = b, in[2] = c;
+        const uint32_t crossed = codes[0] | codes[1] | codes[2];
+        for (int p = 0; p < kPlaneCount && n >= 3; ++p) {
+            if (!(crossed & (1u << p))) continue;
+            int m2 = 0;
+            for (int i = 0; i < n; ++i) {
+                const ClipVertex& cur = in[i];
+                const ClipVertex& next = in[(i + 1) % n];
+                const double dc = planeDistance(cur, p, gx, gy);
+                const double dn = planeDistance(next, p, gx, gy);
+                if (dc >= 0.0) out[m2++] = cur;
+                if ((dc >= 0.0) != (dn >= 0.0)) {
+                    const double t = dc / (dc - dn);
+                    ClipVertex& r = out[m2++];
+                    r.x = cur.x + (next.x - cur.x) * t;
+                    r.y = cur.y + (next.y - cur.y) * t;
+                    r.z = cur.z + (next.z - cur.z) * t;
+                    r.w = cur.w + (next.w - cur.w) * t;
+                    r.u = cur.u + (next.u - cur.u) * t;
+                    r.v = cur.v + (next.v - cur.v) * t;
+                    for (int k = 0; k < 4; ++k) r.c[k] = cur.c[k] + (next.c[k] - cur.c[k]) * t;
+                }
+            }
+            n = m2;
+            std::swap(in, out);
+        }
+        if (n < 3) return;
+        raster::Vertex fan[3 + kPlaneCount];
+        for (int i = 0; i < n; ++i) fan[i] = project(in[i], packChannels(in[i].c));
+        for (int i = 1; i + 1 < n; ++i) rasterizer.triangle(fan[0], fan[i], fan[i + 1], prov);
+    };
+
+    ClipVertex cv[3];
+    uint32_t argb[3];
+    if (type == PrimitiveType::TriangleList) {
+        for (uint32_t t = 0; t < count; ++t) {
+            for (int k = 0; k < 3; ++k) fetch(3 * t + k, &cv[k], &argb[k]);
+            drawOne(cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[0]);
+        }
+        return;
+    }
+    if (type == PrimitiveType::TriangleFan) {
+        fetch(0, &cv[0], &argb[0]);
+        fetch(1, &cv[2], &argb[2]);
+        for (uint32_t t = 0; t < count; ++t) {
+            cv[1] = cv[2], argb[1] = argb[2];
+            fetch(t + 2, &cv[2], &argb[2]);
+            drawOne(cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[1]);
+        }
+        return;
+    }
+    // Strip.
+    if (count == 2 && fastPaths) {
+        ClipVertex q[4];
+        uint32_t qc[4];
+        for (uint32_t k = 0; k < 4; ++k) fetch(k, &q[k], &qc[k]);
+        if ((outcode(q[0]) | outcode(q[1]) | outcode(q[2]) | outcode(q[3])) == 0) {
+            raster::Vertex v[4];
+            for (int k = 0; k < 4; ++k) v[k] = project(q[k], qc[k]);
+            if (rasterizer.quad(v, flat)) return;
+        }
+        drawOne(q[0], qc[0], q[1], qc[1], q[2], qc[2], qc[0]);
+        drawOne(q[2], qc[2], q[1], qc[1], q[3], qc[3], qc[1]);
+        return;
+    }
+    fetch(0, &cv[0], &argb[0]);
+    fetch(1, &cv[1], &argb[1]);
+    for (uint32_t t = 0; t < count; ++t) {
+        fetch(t + 2, &cv[2], &argb[2]);
+        if (t % 2 == 0) {
+            drawOne(cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[0]);
+        } else {
+            // Odd triangles of a strip run the other way round; swap two to keep the winding.
+            drawOne(cv[1], argb[1], cv[0], argb[0], cv[2], argb[2], argb[0]);
+        }
+        cv[0] = cv[1], argb[0] = argb[1];
+        cv[1] = cv[2], argb[1] = argb[2];
+    }
+}
+
+}  // namespace gfx

@@ -15,7 +15,7 @@ class Device;
 
 // The factory object: desktop mode and device creation.
 class Direct3D {
-public:
+  public:
     // The desktop's display mode (X8R8G8B8 unless the presenter tells otherwise).
     Result getAdapterDisplayMode(uint32_t adapter, DisplayMode* mode) const;
     // Creates a device presenting to `window`. Fails with kInvalidCall (or kNotAvailable)
@@ -24,13 +24,19 @@ public:
                         uint32_t behaviourFlags, PresentParameters* params, Device** device);
     uint32_t addRef();
     uint32_t release();
+
+  private:
+    friend Direct3D* direct3DCreate(uint32_t sdkVersion);
+    Direct3D() = default;
+    ~Direct3D() = default;
+    uint32_t refs_ = 1;
 };
 
 // Direct3DCreate8's stand-in; null when the SDK version is not 220.
 Direct3D* direct3DCreate(uint32_t sdkVersion);
 
 class Device {
-public:
+  public:
     uint32_t addRef();
     uint32_t release();
 
@@ -41,8 +47,8 @@ public:
     Result beginScene();
     Result endScene();
     // Clears the whole target and/or depth buffer (rects not supported: pass 0, null).
-    Result clear(uint32_t rectCount, const void* rects, uint32_t flags, uint32_t colour,
-                 float z, uint32_t stencil);
+    Result clear(uint32_t rectCount, const void* rects, uint32_t flags, uint32_t colour, float z,
+                 uint32_t stencil);
     Result present();
 
     Result setRenderState(uint32_t state, uint32_t value);
@@ -58,10 +64,13 @@ public:
     Result lightEnable(uint32_t index, bool enable);
     Result getLightEnable(uint32_t index, bool* enable) const;
     Result setMaterial(const Material* material);
+    Result getMaterial(Material* material) const;
     // Selects the vertex format; only kFvfXyzDiffuseTex1 is accepted.
     Result setVertexShader(uint32_t fvf);
     // Binds a texture (or none) to a stage; the device holds a reference while bound.
     Result setTexture(uint32_t stage, Texture* texture);
+    // The texture bound to a stage (no reference added), or null.
+    Texture* getTexture(uint32_t stage) const;
     Result drawPrimitiveUp(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                            uint32_t stride);
     Result createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -77,6 +86,20 @@ public:
     // Test and tool hook: makes the device lost. testCooperativeLevel answers kDeviceLost
     // `lostChecks` times, then kDeviceNotReset until a reset succeeds.
     void simulateDeviceLoss(uint32_t lostChecks = 1);
+
+    // Test hook: with false, every pixel goes through the general pipeline (no specialised
+    // loops, no rectangle path), to check that both give the same picture.
+    void setFastPathsEnabled(bool enabled);
+    // The depth buffer (D16 values), or null when the device has none.
+    const uint16_t* depthBuffer() const;
+
+  private:
+    friend class Direct3D;
+    struct Impl;
+    Device(Direct3D* owner, Presenter* window, const PresentParameters& params);
+    ~Device();
+    uint32_t refs_ = 1;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace gfx

@@ -2,7 +2,7 @@
 // Texture creation from images (BMP, TGA, JPEG, PNG), as the engine's texture list and map
 // loader need it: the texture is the next power of two of the image in each dimension, the
 // image scaled into it with the given filter, converted to the format, a colour key made
-// transparent black.
+// transparent black. A file that cannot be opened or read answers kInvalidData.
 
 #include <cstddef>
 #include <string>
@@ -23,9 +23,14 @@ Result createTextureFromFileEx(Device* device, const std::string& path, uint32_t
                                uint32_t usage, Format format, Pool pool, uint32_t filter,
                                uint32_t mipFilter, uint32_t colourKey, ImageInfo* info,
                                Texture** texture);
-Result createTextureFromMemoryEx(Device* device, const void* data, size_t size,
-                                 uint32_t levels, uint32_t usage, Format format, Pool pool,
-                                 uint32_t filter, uint32_t mipFilter, uint32_t colourKey,
-                                 ImageInfo* info, Texture** texture);
+Result createTextureFromMemoryEx(Device* device, const void* data, size_t size, uint32_t levels,
+                                 uint32_t usage, Format format, Pool pool, uint32_t filter,
+                                 uint32_t mipFilter, uint32_t colourKey, ImageInfo* info,
+                                 Texture** texture);
+
+// A blank (zeroed) texture, as the utility library creates it: the device's createTexture
+// with a null-device check. Results as Device::createTexture.
+Result createBlankTexture(Device* device, uint32_t width, uint32_t height, uint32_t levels,
+                          uint32_t usage, Format format, Pool pool, Texture** texture);
 
 }  // namespace gfx

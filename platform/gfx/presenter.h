@@ -12,7 +12,7 @@ struct FrameView {
 };
 
 class Presenter {
-public:
+  public:
     virtual ~Presenter() = default;
     // Size of the client area in pixels: the back buffer's size for a windowed device.
     virtual void clientSize(uint32_t* width, uint32_t* height) const = 0;

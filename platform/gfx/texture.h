@@ -2,6 +2,7 @@
 // A texture of the software device: counted references, a chain of mip levels in one of the
 // formats 21, 22, 23, 25 and 26, lockable by the CPU.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,7 +12,7 @@
 namespace gfx {
 
 class Texture {
-public:
+  public:
     // Created with one reference; use Device::createTexture or the image loaders.
     Texture(uint32_t width, uint32_t height, uint32_t levels, Format format);
     Texture(const Texture&) = delete;
@@ -31,15 +32,45 @@ public:
     uint32_t width() const { return width_; }
     uint32_t height() const { return height_; }
 
-private:
+    // What the rasterizer samples: level 0 as A8R8G8B8 texels, width() texels per row. For
+    // the other formats this is a copy refreshed on every unlock of level 0 (through a
+    // per-format lookup), so a draw sees what was written before the last unlock.
+    const uint32_t* texels() const { return texels_; }
+    bool isLocked(uint32_t level) const;
+    // Bytes of storage the texture holds (all levels and the sampling copy).
+    size_t storageBytes() const { return storageBytes_; }
+
+  private:
     ~Texture();
-    // Storage and the sampling tables are the rasterizer's concern (see texture.cpp).
+    void refreshTexels();
+
+    struct Level {
+        uint32_t width, height, pitch;  // pitch in bytes
+        std::unique_ptr<uint32_t[]> words;
+        bool locked = false;
+    };
+
     uint32_t refs_ = 1;
     uint32_t width_, height_;
     Format format_;
+    std::vector<Level> levels_;
+    std::unique_ptr<uint32_t[]> sampleCopy_;  // level 0 widened to A8R8G8B8, unless format 21
+    const uint32_t* texels_ = nullptr;
+    size_t storageBytes_ = 0;
 };
 
 // Bytes per pixel of a texture format, 0 for formats textures cannot have.
 uint32_t bytesPerPixel(Format format);
+
+// Number of levels of a full mip chain down to 1x1.
+uint32_t fullMipChainLength(uint32_t width, uint32_t height);
+
+// Texture memory: creation answers kOutOfVideoMemory when a texture would take the bytes in
+// use past the budget (default 1 GiB). Tests lower it to see the failure.
+void setTextureMemoryBudget(size_t bytes);
+size_t textureMemoryBudget();
+size_t textureMemoryInUse();
+// Bytes a texture of this size, level count and format would take.
+size_t textureStorageBytes(uint32_t width, uint32_t height, uint32_t levels, Format format);
 
 }  // namespace gfx

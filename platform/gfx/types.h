@@ -17,7 +17,9 @@ inline constexpr Result kDeviceNotReset = static_cast<Result>(0x88760869u);
 inline constexpr Result kNotAvailable = static_cast<Result>(0x8876086Au);
 inline constexpr Result kOutOfVideoMemory = static_cast<Result>(0x8876017Cu);
 inline constexpr Result kInvalidData = static_cast<Result>(0x88760B59u);  // undecodable image
-inline bool succeeded(Result r) { return r >= 0; }
+inline bool succeeded(Result r) {
+    return r >= 0;
+}
 
 // Pixel formats, by their platform codes.
 enum class Format : uint32_t {

@@ -1,0 +1,107 @@
+#pragma once
+// Triangle rasterizer of the software device (internal to platform/gfx).
+//
+// Conventions: pixel centres lie on integer screen coordinates; a pixel belongs to a triangle
+// when its centre is inside, or on a top or left edge (so triangles sharing an edge never both
+// draw a pixel of it). Screen positions are snapped to 1/256 pixel. Attributes of affine
+// triangles are planes in fixed point, evaluated exactly at each pixel centre from the value at
+// pixel (0, 0) and whole-pixel steps, which are computed from exact rationals: two triangles
+// lying on the same plane get the same integers, so a quad drawn as one rectangle equals the
+// same quad drawn as two triangles, pixel for pixel.
+//
+// Fixed-point precision: texture coordinates in texels x 2^32 (wrap addressing masks the
+// integer part, so they are kept modulo 2^64); colour channels x 2^16; depth in D16 units
+// x 2^16.
+
+#include <cstdint>
+
+#include "platform/gfx/texture.h"
+
+namespace gfx::raster {
+
+// Where the pixels go: a 32-bit target, an optional 16-bit depth buffer, and the scissor
+// rectangle (viewport within the surface), half-open.
+struct Target {
+    uint32_t* colour = nullptr;
+    int32_t pitch = 0;  // pixels
+    uint16_t* depth = nullptr;
+    int32_t depthPitch = 0;  // elements
+    int32_t clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+};
+
+// The pixel pipeline's state, resolved from the device's states once per draw call.
+struct PixelState {
+    const Texture* texture = nullptr;  // null: stage 0 samples opaque white
+    bool magLinear = false, minLinear = false;
+    uint32_t addressU = 1, addressV = 1, borderColour = 0;
+    uint32_t colourOp = 4, colourArg1 = 2, colourArg2 = 1;
+    uint32_t alphaOp = 2, alphaArg1 = 2, alphaArg2 = 1;
+    uint32_t textureFactor = 0xFFFFFFFFu;
+    bool blend = false;
+    uint32_t srcBlend = 2, destBlend = 1;
+    bool depthTest = false, depthWrite = false;
+    uint32_t depthFunc = 4;
+    bool alphaTest = false;
+    uint32_t alphaRef = 0, alphaFunc = 8;
+    uint32_t cullMode = 3;
+    bool fastPaths = true;  // off: every pixel goes through the general pipeline
+};
+
+// A vertex in screen space: x, y in pixels, z in 0..1, rhw = 1/w of clip space.
+struct Vertex {
+    double x, y, z, rhw;
+    double u, v;
+    uint32_t colour;  // ARGB
+};
+
+struct SpanJob;
+using SpanFn = void (*)(const SpanJob& job, int32_t y, int32_t x0, int32_t x1);
+
+// Everything a span needs: planes of the triangle, texture, target and state.
+struct SpanJob {
+    // Affine planes: value at pixel (0, 0), and steps per pixel in x and in y.
+    uint64_t u0, ux, uy, v0, vx, vy;
+    int64_t c0[4], cx[4], cy[4];  // channels b, g, r, a
+    int64_t z0, zx, zy;
+    // Perspective planes (used when `perspective`): attribute/w and 1/w.
+    bool perspective;
+    double pq[3], pu[3], pv[3], pc[4][3];
+    bool constantColour;
+    uint32_t colour;  // the colour when constant
+    bool linear;      // filter of this triangle
+    // Texture.
+    const uint32_t* texels;
+    uint32_t texW, texH, wMask, hMask;
+    bool pow2;
+    // Stage-0 combine reduced to a product (fast paths): unused channels forced to 255.
+    uint32_t texOr, diffOr;
+    const PixelState* state;
+    const Target* target;
+    SpanFn fn;
+};
+
+class Rasterizer {
+  public:
+    // Prepares a draw call: resolves which span loops the state allows.
+    void begin(const Target& target, const PixelState& state);
+    // One triangle, culled by its winding in the given order; `provoking` gives the colour
+    // of flat shading (null: Gouraud).
+    void triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex* provoking);
+    // A strip of two triangles (0,1,2) and (2,1,3) drawn as one rectangle when it is an
+    // axis-aligned rectangle whose two triangles lie on the same planes; false (nothing drawn)
+    // when it is not, and the caller draws the triangles.
+    bool quad(const Vertex v[4], bool flat);
+
+  private:
+    // Sets up `job` for a triangle in positive orientation; false when it covers nothing.
+    bool setup(SpanJob& job, const Vertex& a, const Vertex& b, const Vertex& c,
+               const Vertex* provoking) const;
+
+    Target target_;
+    PixelState state_;
+    bool fastOk_ = false;  // the state allows the fast span loops
+    uint32_t texOr_ = 0, diffOr_ = 0;
+    bool usesTexture_ = true;
+};
+
+}  // namespace gfx::raster
