@@ -1,1 +1,277 @@
-// placeholder: being written
+#include "engine/bitmap_font.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "engine/debug_log.h"
+#include "engine/package_file.h"
+#include "platform/files/paths.h"
+#include "platform/gfx/math3d.h"
+
+namespace kzt {
+
+namespace {
+
+DebugLog log;
+
+gfx::Device* fontDevice = nullptr;
+int32_t screenWidth = 0;
+int32_t screenHeight = 0;
+
+constexpr size_t kGlyphSizeBytes = 256;
+
+// Formats into a 256-byte buffer: at most 255 characters, longer text is cut.
+struct FormattedText {
+    char text[256];
+    size_t length;
+};
+
+FormattedText formatText(const char* format, std::va_list args) {
+    FormattedText out{};
+    if (format == nullptr) return out;
+    const int n = std::vsnprintf(out.text, sizeof out.text, format, args);
+    if (n > 0) out.length = static_cast<size_t>(n) < sizeof out.text ? n : sizeof out.text - 1;
+    return out;
+}
+
+// Reads exactly 256 advance bytes from the file's current position; false when the file
+// holds fewer.
+bool readAdvances(std::FILE* file, int8_t advances[256]) {
+    int8_t block[kGlyphSizeBytes];
+    if (std::fread(block, 1, kGlyphSizeBytes, file) != kGlyphSizeBytes) return false;
+    for (size_t i = 0; i < kGlyphSizeBytes; ++i) advances[i] = block[i];
+    return true;
+}
+
+}  // namespace
+
+void setFontDevice(gfx::Device* device) {
+    fontDevice = device;
+}
+
+void setFontScreenSize(int32_t width, int32_t height) {
+    screenWidth = width;
+    screenHeight = height;
+}
+
+void fillGlyphTexCoords(SpriteVertex quad[4], uint8_t code) {
+    constexpr float kCell = 1.0f / 16.0f;
+    const float uL = 1.0f + static_cast<float>(code % 16) / 16.0f;
+    const float uR = uL + kCell;
+    const float vT = static_cast<float>(code / 16) / 16.0f;
+    const float vB = vT + kCell;
+    quad[0].u = uL, quad[0].v = vB;
+    quad[1].u = uL, quad[1].v = vT;
+    quad[2].u = uR, quad[2].v = vB;
+    quad[3].u = uR, quad[3].v = vT;
+}
+
+void BitmapFont::createVertexBuffer() {
+    if (fontDevice == nullptr) {
+        log.Warning("Tentativa de criar vertexbuffer sem setar direct3d device.");
+        return;
+    }
+    vertices_.reset(new (std::nothrow) SpriteVertex[4]{});
+    if (!vertices_) {
+        log.Warning("Erro ao criar vertex buffer para fontes.");
+        return;
+    }
+    for (int k = 0; k < 256; ++k) {
+        advances_[k] = 16;
+        scaledAdvances_[k] = 16.0f;
+    }
+    writeQuadPositions();
+    log.Write("Vertex Buffers para fontes criado com sucesso.");
+}
+
+void BitmapFont::writeQuadPositions() {
+    if (!vertices_) return;
+    const float w = static_cast<float>(cellWidth_);
+    const float h = static_cast<float>(cellHeight_);
+    SpriteVertex* quad = vertices_.get();
+    quad[0].x = 0.0f, quad[0].y = 0.0f;
+    quad[1].x = 0.0f, quad[1].y = h;
+    quad[2].x = w, quad[2].y = 0.0f;
+    quad[3].x = w, quad[3].y = h;
+    for (int i = 0; i < 4; ++i) quad[i].z = 0.0f;
+}
+
+bool BitmapFont::setTexture(gfx::Texture* texture) {
+    texture_ = texture;
+    if (texture == nullptr) return true;
+    gfx::SurfaceDesc desc{};
+    if (gfx::succeeded(texture->getLevelDesc(0, &desc))) {
+        cellWidth_ = static_cast<int32_t>(desc.width >> 4);
+        cellHeight_ = static_cast<int32_t>(desc.height >> 4);
+    }
+    writeQuadPositions();
+    return true;
+}
+
+bool BitmapFont::setCharSize(int32_t width, int32_t height) {
+    // Without a cell width there is nothing to scale from: the advances stay.
+    if (cellWidth_ != 0) {
+        const float factor = static_cast<float>(width) / static_cast<float>(cellWidth_);
+        for (int k = 0; k < 256; ++k) {
+            scaledAdvances_[k] = factor * scaledAdvances_[k];
+            // Kept in the signed byte the table holds; a scale that leaves it is pinned there.
+            const float a = scaledAdvances_[k];
+            advances_[k] = a >= 127.0f    ? int8_t{127}
+                           : a <= -128.0f ? int8_t{-128}
+                                          : static_cast<int8_t>(a);
+        }
+    }
+    cellWidth_ = width;
+    cellHeight_ = height;
+    writeQuadPositions();
+    return true;
+}
+
+void BitmapFont::setCentring(bool horizontally, bool vertically) {
+    centreHorizontally_ = horizontally;
+    centreVertically_ = vertically;
+}
+
+bool BitmapFont::loadGlyphSizes(const char* name, const char* directory, TextureSource source,
+                                PackageFile* package) {
+    if (name == nullptr) name = "";
+    if (directory == nullptr) directory = "";
+    const std::string path = std::string(directory) + name;
+
+    int8_t advances[256];
+    for (int k = 0; k < 256; ++k) advances[k] = advances_[k];
+
+    switch (source) {
+        case TextureSource::File: {
+            std::FILE* file = platform::openFile(path, "rb");
+            const bool read = file != nullptr && readAdvances(file, advances);
+            if (file != nullptr) std::fclose(file);
+            if (!read) {
+                log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
+                return false;
+            }
+            break;
+        }
+        case TextureSource::Resource:
+            log.Warning("Leitura de tamanhos de fontes por resource não suportada.");
+            return false;
+        case TextureSource::Package: {
+            if (package == nullptr) {
+                log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
+                return false;
+            }
+            const int32_t index = package->findIndex(name, true);
+            // A missing member has been reported by the package reader; the advances stay.
+            if (index < 0) break;
+            const PackageEntry& member = package->entry(index);
+            // A member shorter than the table would be read past its end into the next one.
+            if (member.size < static_cast<int32_t>(kGlyphSizeBytes)) {
+                log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
+                return false;
+            }
+            std::FILE* file = platform::openFile(package->path(), "rb");
+            if (file == nullptr) {
+                log.Warning("Exeption: Não foi possivel abrir arquivo de pacote %s.",
+                            package->path().c_str());
+                return false;
+            }
+            const bool read =
+                std::fseek(file, member.offset, SEEK_SET) == 0 && readAdvances(file, advances);
+            std::fclose(file);
+            if (!read) {
+                log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
+                return false;
+            }
+            break;
+        }
+        default:
+            log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
+            return false;
+    }
+
+    for (int k = 0; k < 256; ++k) {
+        advances_[k] = advances[k];
+        scaledAdvances_[k] = static_cast<float>(advances[k]);
+    }
+    log.Write("Tamanho de fonte lido com sucesso em %s.", path.c_str());
+    return true;
+}
+
+int32_t BitmapFont::textWidth(const char* format, ...) const {
+    if (!vertices_) return 0;
+    std::va_list args;
+    va_start(args, format);
+    const FormattedText line = formatText(format, args);
+    va_end(args);
+    int32_t width = 0;
+    for (size_t i = 0; i < line.length; ++i) width += advances_[static_cast<uint8_t>(line.text[i])];
+    // A margin of two advances of code 0 (the terminator and the byte after it).
+    return width + 2 * advances_[0];
+}
+
+bool BitmapFont::drawText(int32_t x, int32_t y, uint32_t colour, float rotation, const char* format,
+                          ...) {
+    if (!vertices_ || fontDevice == nullptr) return false;
+    const int64_t sh = screenHeight;
+    const int64_t ch = cellHeight_;
+    if (centreVertically_) {
+        if (y > sh + (ch >> 1) || y < -(ch >> 1)) return false;
+    } else {
+        if (y > sh || y < -ch) return false;
+    }
+
+    SpriteVertex* quad = vertices_.get();
+    for (int i = 0; i < 4; ++i) quad[i].colour = colour;
+
+    // The cell's lower edge, negated: world y grows upwards from the screen's bottom edge.
+    int64_t lowerY = int64_t{y} - (sh - ch);
+
+    if (!gfx::succeeded(fontDevice->setVertexShader(gfx::kFvfXyzDiffuseTex1))) {
+        log.Warning("Erro ao setar vertex shader da classe de fontes.");
+        return false;
+    }
+    fontDevice->setTexture(0, texture_);
+
+    std::va_list args;
+    va_start(args, format);
+    const FormattedText line = formatText(format, args);
+    va_end(args);
+
+    int64_t pen = x;
+    if (centreHorizontally_) {
+        int64_t width = 0;
+        for (size_t i = 0; i < line.length; ++i)
+            width += std::abs(advances_[static_cast<uint8_t>(line.text[i])]);
+        width += 2 * std::abs(advances_[0]);
+        pen -= width >> 1;
+    }
+    if (centreVertically_) lowerY -= ch >> 1;
+
+    const int64_t leftLimit = -int64_t{cellWidth_};
+    const int64_t rightLimit = int64_t{screenWidth} + cellWidth_;
+    const float worldY = static_cast<float>(-lowerY);
+    for (size_t i = 0; i < line.length; ++i) {
+        const uint8_t k = static_cast<uint8_t>(line.text[i]);
+        if (k != ' ' && pen > leftLimit) {
+            const gfx::Matrix place = gfx::matrixTranslation(static_cast<float>(pen), worldY, 0.0f);
+            if (rotation != 0.0f) {
+                scratchMatrix_ = gfx::matrixRotationZ(rotation);
+                worldMatrix_ = gfx::matrixMultiply(scratchMatrix_, place);
+            } else {
+                worldMatrix_ = place;
+            }
+            fontDevice->setTransform(gfx::TransformState::World, &worldMatrix_);
+            fillGlyphTexCoords(quad, k);
+            fontDevice->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, quad,
+                                        sizeof(SpriteVertex));
+        }
+        pen += advances_[k];
+        if (pen > rightLimit) break;
+    }
+    return true;
+}
+
+}  // namespace kzt
