@@ -1,0 +1,76 @@
+// makeassets: generates the game's default data into a directory: Data/gfx.kpf and
+// Data/Mapas/Mapa Teste.map, drawn procedurally, the same bytes on every run.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/common/image_io.h"
+#include "tools/common/package_writer.h"
+#include "tools/makeassets/assets.h"
+#include "tools/makeassets/font_rasterizer.h"
+#include "tools/makeassets/landscape.h"
+
+namespace {
+
+bool makeDirectory(const std::filesystem::path& dir, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec || !std::filesystem::is_directory(dir)) {
+        *error = dir.string() + ": cannot create directory" + (ec ? ": " + ec.message() : "");
+        return false;
+    }
+    return true;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "makeassets: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "Generates the default data of the game: Data/gfx.kpf (graphics) and\n"
+        "Data/Mapas/Mapa Teste.map (the test map) under OUTPUT_DIR."};
+    std::string outputDir, fontPath, sheetPath, previewPath;
+    app.add_option("OUTPUT_DIR", outputDir, "directory that receives Data/")->required();
+    app.add_option("--font", fontPath,
+                   "TrueType/OpenType font for the glyph sheet and the messages "
+                   "(default: a bold sans found with fontconfig)");
+    app.add_option("--contact-sheet", sheetPath, "also write all pictures on one PNG");
+    app.add_option("--map-preview", previewPath, "also write the map over its background as a PNG");
+    CLI11_PARSE(app, argc, argv);
+
+    if (fontPath.empty()) fontPath = makeassets::findDefaultFont();
+    if (fontPath.empty()) return fail("no font found; install fonts-dejavu-core or pass --font");
+    makeassets::FontRasterizer font;
+    std::string error;
+    if (!font.open(fontPath, &error)) return fail(error);
+
+    const makeassets::Pictures pictures = makeassets::drawPictures(font);
+    const std::filesystem::path data = std::filesystem::path(outputDir) / "Data";
+    if (!makeDirectory(data / "Mapas", &error)) return fail(error);
+    if (!tools::writePackage((data / "gfx.kpf").string(), makeassets::graphicsMembers(pictures),
+                             &error)) {
+        return fail(error);
+    }
+    if (!tools::writePackage((data / "Mapas" / "Mapa Teste.map").string(),
+                             makeassets::testMapMembers(pictures), &error)) {
+        return fail(error);
+    }
+    if (!sheetPath.empty() &&
+        !tools::writePng(sheetPath, makeassets::contactSheet(pictures, font), &error)) {
+        return fail(error);
+    }
+    if (!previewPath.empty() &&
+        !tools::writePng(previewPath,
+                         makeassets::renderMapPreview(pictures.terrain, pictures.background),
+                         &error)) {
+        return fail(error);
+    }
+    return 0;
+}
