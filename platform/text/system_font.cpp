@@ -166,9 +166,16 @@ gfx::Result openFace(const FontDescription& d, std::shared_ptr<SystemFont::Face>
     if (FT_Request_Size(face->face, &request) != 0) return gfx::kNotAvailable;
 
     const FT_Size_Metrics& m = face->face->size->metrics;
-    face->ascender = static_cast<int32_t>((m.ascender + 63) >> 6);
-    face->descender = static_cast<int32_t>(m.descender >> 6);
-    face->lineHeight = std::max<int32_t>(1, face->ascender - face->descender);
+    // From the unrounded design metrics (the size's own are rounded outwards one by one), so
+    // that a cell height of 16 gives lines of 16 pixels.
+    FT_Pos ascender = m.ascender, descender = m.descender;
+    if (FT_IS_SCALABLE(face->face)) {
+        ascender = FT_MulFix(face->face->ascender, m.y_scale);
+        descender = FT_MulFix(face->face->descender, m.y_scale);
+    }
+    face->ascender = static_cast<int32_t>((ascender + 32) >> 6);
+    face->lineHeight = std::max<int32_t>(1, static_cast<int32_t>((ascender - descender + 32) >> 6));
+    face->descender = face->ascender - face->lineHeight;
     if (FT_IS_SCALABLE(face->face)) {
         const FT_Fixed scale = m.y_scale;
         face->underlinePosition =
