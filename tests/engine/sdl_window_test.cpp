@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/gdi_font.h"
+#include "engine/graphics_device.h"
 #include "engine/input_devices.h"
 #include "platform/input/input_source.h"
 #include "platform/window/window.h"
@@ -139,6 +141,32 @@ TEST_F(SdlWindowTest, EventPumpAndInputSource) {
     input.Update();
     for (int k = 0; k < 256; ++k) EXPECT_EQ(input.IsKeyDown(k), 0) << k;
     EXPECT_NE(platform::createSdlInputSource(window.get()), nullptr);
+}
+
+// The whole presentation path: the engine's device renders a frame and the window shows it.
+TEST_F(SdlWindowTest, TheGraphicsDeviceShowsItsFramesInTheWindow) {
+    kzt::GraphicsDevice graphics;
+    ASSERT_TRUE(graphics.Init(window.get(), false, 640, 480, 0, 10.0f, false));
+    kzt::setGdiFontDevice(graphics.GetDevice());
+    kzt::GdiFont font;
+    ASSERT_TRUE(font.create(16, 1, 0, 0, 1, "Verdana"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(graphics.BeginFrame());
+        ASSERT_TRUE(graphics.Clear(0xFF2050A0));
+        ASSERT_TRUE(font.drawText(300, 200, 0xFFFFFFFF, "FPS: %d", graphics.GetFps()));
+        ASSERT_TRUE(graphics.EndFrame());
+        ASSERT_TRUE(graphics.Flip());
+        platform::WindowEvent event;
+        while (window->pollEvent(&event)) {
+        }
+    }
+    EXPECT_EQ(shownAt(10, 10), 0x2050A0u);
+    EXPECT_EQ(shownAt(630, 470), 0x2050A0u);
+    int white = 0;
+    for (uint32_t y = 200; y < 216; ++y)
+        for (uint32_t x = 300; x < 380; ++x) white += shownAt(x, y) == 0xFFFFFF;
+    EXPECT_GT(white, 20);
+    kzt::setGdiFontDevice(nullptr);
 }
 
 TEST(SdlInputSource, IsRefusedForAHeadlessWindow) {
