@@ -1,0 +1,28 @@
+#pragma once
+// Command-line additions for headless runs, tests and tools. With none of them the game
+// behaves exactly as it always does: a window, real time, real input.
+
+#include <cstdint>
+#include <string>
+
+namespace shellcast {
+
+struct RunOptions {
+    bool headless = false;      // no window: the headless window and presenter
+    int64_t frames = 0;         // stop after this many frames, as if Escape were pressed (0: never)
+    double fixedFrameTime = 0;  // seconds per frame of the fixed-step clock (0: real time)
+    std::string inputScript;    // scripted input source
+    int64_t screenshotEvery = 0;  // a PNG every N frames into screenshotDir (0: none)
+    std::string screenshotDir;
+    int64_t screenshotAtFrame = -1;  // one PNG of this frame into screenshotFile (-1: none)
+    std::string screenshotFile;
+    std::string dumpMask;       // at exit: the collision mask as a binary PGM
+    std::string dumpState;      // at exit: players, shot, wind, view and strength as JSON
+    int64_t loseDeviceAt = -1;  // make the device lost before this frame (-1: never)
+    int64_t seed = -1;          // seed of the random numbers (-1: the current time)
+};
+
+// The options of this run; set by main before WinMain, read by start-up and the frame.
+RunOptions& runOptions();
+
+}  // namespace shellcast
