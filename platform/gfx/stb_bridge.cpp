@@ -72,4 +72,10 @@ bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, ui
                           pixels, static_cast<int>(width) * channels) != 0;
 }
 
+bool writeJpeg(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height,
+               int quality) {
+    return stbi_write_jpg(path.c_str(), static_cast<int>(width), static_cast<int>(height), 3, rgb,
+                          quality) != 0;
+}
+
 }  // namespace gfx::stb

@@ -18,5 +18,8 @@ void freeImage(uint8_t* pixels);
 // Writes `channels`-byte pixels as a PNG file.
 bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
               int channels);
+// Writes RGB pixels as a JPEG file (quality 1..100).
+bool writeJpeg(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height,
+               int quality);
 
 }  // namespace gfx::stb

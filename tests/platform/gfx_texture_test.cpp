@@ -1,0 +1,116 @@
+// Textures: creation limits, levels, locking, reference counts and texture memory.
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/gfx_fixture.h"
+
+namespace {
+
+using gfx_test::DeviceFixture;
+
+TEST(GfxTexture, CreationChecksSizeFormatAndLevels) {
+    DeviceFixture f;
+    gfx::Device* d = f.device();
+    struct Case {
+        uint32_t w, h, levels;
+        gfx::Format format;
+        gfx::Result expected;
+    };
+    const Case cases[] = {
+        {0, 4, 1, gfx::Format::A8R8G8B8, gfx::kInvalidCall},
+        {4, 8193, 1, gfx::Format::A8R8G8B8, gfx::kInvalidCall},
+        {4, 4, 1, gfx::Format::R8G8B8, gfx::kInvalidCall},
+        {4, 4, 1, gfx::Format::D16, gfx::kInvalidCall},
+        {4, 4, 4, gfx::Format::A8R8G8B8, gfx::kInvalidCall},  // 4x4 has 3 levels
+        {4, 4, 3, gfx::Format::A8R8G8B8, gfx::kOk},
+        {8192, 1, 1, gfx::Format::R5G6B5, gfx::kOk},
+        {3, 5, 1, gfx::Format::A4R4G4B4, gfx::kOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " levels " << c.levels);
+        gfx::Texture* t = nullptr;
+        EXPECT_EQ(d->createTexture(c.w, c.h, c.levels, 0, c.format, gfx::Pool::Managed, &t),
+                  c.expected);
+        EXPECT_EQ(t != nullptr, c.expected == gfx::kOk);
+        if (t) t->release();
+    }
+    EXPECT_EQ(d->createTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, nullptr),
+              gfx::kInvalidCall);
+}
+
+TEST(GfxTexture, LevelsDescribeAndLockWithAPitch) {
+    DeviceFixture f;
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(f.device()->createTexture(16, 4, 0, 0, gfx::Format::A1R5G5B5, gfx::Pool::Managed, &t),
+              gfx::kOk);
+    ASSERT_EQ(t->levelCount(), 5u);  // 16x4, 8x2, 4x1, 2x1, 1x1
+    struct Level {
+        uint32_t w, h;
+    };
+    const Level expected[] = {{16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}};
+    for (uint32_t l = 0; l < 5; ++l) {
+        gfx::SurfaceDesc desc{};
+        ASSERT_EQ(t->getLevelDesc(l, &desc), gfx::kOk);
+        EXPECT_EQ(desc.format, gfx::Format::A1R5G5B5);
+        EXPECT_EQ(desc.width, expected[l].w);
+        EXPECT_EQ(desc.height, expected[l].h);
+    }
+    gfx::SurfaceDesc desc{};
+    EXPECT_EQ(t->getLevelDesc(5, &desc), gfx::kInvalidCall);
+    EXPECT_EQ(t->getLevelDesc(0, nullptr), gfx::kInvalidCall);
+
+    gfx::LockedRect lr{};
+    EXPECT_EQ(t->lockRect(5, &lr), gfx::kInvalidCall);
+    EXPECT_EQ(t->lockRect(0, nullptr), gfx::kInvalidCall);
+    EXPECT_EQ(t->unlockRect(0), gfx::kInvalidCall);  // not locked
+    ASSERT_EQ(t->lockRect(0, &lr), gfx::kOk);
+    EXPECT_EQ(lr.pitch, 32);
+    EXPECT_NE(lr.bits, nullptr);
+    EXPECT_TRUE(t->isLocked(0));
+    gfx::LockedRect again{};
+    EXPECT_EQ(t->lockRect(0, &again), gfx::kInvalidCall);
+    // The whole level is writable: the last pixel of the last row.
+    static_cast<uint16_t*>(lr.bits)[3 * 16 + 15] = 0x8001;
+    ASSERT_EQ(t->unlockRect(0), gfx::kOk);
+    EXPECT_FALSE(t->isLocked(0));
+    EXPECT_EQ(t->texels()[3 * 16 + 15], 0xFF000008u);
+    // Odd widths of 16-bit formats still start rows on 4-byte boundaries.
+    ASSERT_EQ(t->lockRect(4, &lr), gfx::kOk);
+    EXPECT_EQ(lr.pitch, 4);
+    ASSERT_EQ(t->unlockRect(4), gfx::kOk);
+    t->release();
+}
+
+TEST(GfxTexture, ReferencesCountUpAndDown) {
+    DeviceFixture f;
+    gfx::Texture* t = nullptr;
+    const size_t before = gfx::textureMemoryInUse();
+    ASSERT_EQ(f.device()->createTexture(8, 8, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &t),
+              gfx::kOk);
+    EXPECT_EQ(gfx::textureMemoryInUse(), before + 8 * 8 * 4);
+    EXPECT_EQ(t->addRef(), 2u);
+    EXPECT_EQ(t->release(), 1u);
+    EXPECT_EQ(t->release(), 0u);
+    EXPECT_EQ(gfx::textureMemoryInUse(), before);
+}
+
+TEST(GfxTexture, TextureMemoryRunsOutAsVideoMemory) {
+    DeviceFixture f;
+    const size_t budget = gfx::textureMemoryBudget();
+    gfx::setTextureMemoryBudget(gfx::textureMemoryInUse() + 64 * 64 * 4);
+    gfx::Texture* a = nullptr;
+    gfx::Texture* b = nullptr;
+    EXPECT_EQ(
+        f.device()->createTexture(64, 64, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &a),
+        gfx::kOk);
+    EXPECT_EQ(f.device()->createTexture(1, 1, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &b),
+              gfx::kOutOfVideoMemory);
+    EXPECT_EQ(b, nullptr);
+    a->release();
+    EXPECT_EQ(f.device()->createTexture(1, 1, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &b),
+              gfx::kOk);
+    b->release();
+    gfx::setTextureMemoryBudget(budget);
+}
+
+}  // namespace
