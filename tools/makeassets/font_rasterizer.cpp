@@ -51,6 +51,11 @@ bool FontRasterizer::open(const std::string& path, std::string* error) {
         *error = "cannot start the font renderer";
         return false;
     }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        *error = path + ": no such font file";
+        return false;
+    }
     if (FT_New_Face(impl_->library, path.c_str(), 0, &impl_->face) != 0) {
         impl_->face = nullptr;
         *error = path + ": not a font file that can be loaded";
