@@ -52,7 +52,9 @@ bool Battlefield::init(int32_t screenWidth, int32_t screenHeight, gfx::Device* d
     }
     kzt::setPaintTexDevice(device);
     paint_.createList(kTileCount);
-    for (int32_t t = 0; t < kTileCount; ++t) paint_.setTexture(t, nullptr);
+    if (device != nullptr) {
+        for (int32_t t = 0; t < kTileCount; ++t) paint_.setTexture(t, nullptr);
+    }
 
     if (!mask_) mask_.reset(new (std::nothrow) uint8_t[kMaskSize]);
     if (!mask_) {
