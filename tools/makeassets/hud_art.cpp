@@ -117,9 +117,9 @@ Canvas makeSights() {
         // A faint ring all around, the allowed fan filled, its edges and arc drawn firmly.
         tools::fillShape(
             c, tools::subtract(tools::circle(centre, outer + 1), tools::circle(centre, outer - 1)),
-            tools::withAlpha(pal::kWhite, 70));
+            tools::withAlpha(pal::kWhite, 110));
         tools::Sdf fan = tools::sector(centre, inner, outer, lo, hi);
-        tools::fillShape(c, fan, tools::withAlpha(tints[k], 120));
+        tools::fillShape(c, fan, tools::withAlpha(tints[k], 170));
         tools::fillShape(c, tools::sector(centre, outer - 3, outer + 1.5f, lo, hi),
                          tools::withAlpha(tools::shade(tints[k], 1.35f), 240));
         for (float a : {lo, hi}) {

@@ -29,10 +29,10 @@ float smoothstep(float e0, float e1, float x) {
 // whose size fades out over the landing grounds.
 float groundTop(float x) {
     static const std::array<std::array<float, 2>, 23> points = {{
-        {0, 372},    {40, 418},   {75, 431},   {130, 434},  {170, 438},  {210, 482},
-        {250, 566},  {305, 616},  {350, 602},  {385, 548},  {410, 500},  {432, 472},
-        {470, 468},  {560, 470},  {700, 474},  {850, 468},  {1000, 472}, {1040, 470},
-        {1090, 424}, {1140, 352}, {1195, 330}, {1240, 338}, {1280, 362},
+        {0, 282},    {40, 328},   {75, 341},   {130, 344},  {170, 348},  {210, 392},
+        {250, 476},  {305, 526},  {350, 512},  {385, 458},  {410, 410},  {432, 382},
+        {470, 378},  {560, 380},  {700, 384},  {850, 378},  {1000, 382}, {1040, 380},
+        {1090, 334}, {1140, 262}, {1195, 240}, {1240, 248}, {1280, 272},
     }};
     size_t i = 0;
     while (i + 2 < points.size() && points[i + 1][0] <= x) ++i;
@@ -57,15 +57,15 @@ float groundTop(float x) {
 bool inLedge(float x, float y) {
     // A ledge reaching west over the valley from its eastern wall.
     if (x < 336 || x > 450) return false;
-    float top = 469 + ridge1d(x / 25.0f, 21, 2) * 1.5f;
+    float top = 379 + ridge1d(x / 25.0f, 21, 2) * 1.5f;
     float tip = smoothstep(336, 352, x);
-    float under = 478 + (x - 340) * 0.55f + ridge1d(x / 9.0f, 22, 2) * 4.0f;
+    float under = 388 + (x - 340) * 0.55f + ridge1d(x / 9.0f, 22, 2) * 4.0f;
     return y >= top + (1 - tip) * 6 && y <= under - (1 - tip) * 4;
 }
 
 bool inCave(float x, float y) {
     // A cave under the eastern hill, open towards the plain.
-    float dx = (x - 1152) / 58.0f, dy = (y - 428) / (y > 428 ? 14.0f : 34.0f);
+    float dx = (x - 1152) / 58.0f, dy = (y - 338) / (y > 338 ? 14.0f : 34.0f);
     float wobble = fbm(x / 14.0f, y / 14.0f, 31, 2) * 0.35f;
     return dx * dx + dy * dy < 1.0f - wobble + 0.15f;
 }
@@ -87,8 +87,8 @@ bool inIsland(const Island& is, float x, float y) {
 }
 
 const Island kIslands[] = {
-    {300, 262, 66, 58, 41},
-    {1172, 172, 56, 46, 43},
+    {300, 185, 66, 58, 41},
+    {1172, 110, 56, 46, 43},
 };
 
 bool solidAt(int x, int y) {
@@ -105,7 +105,7 @@ Rgba stratum(float x, float y, float top) {
     static const Rgba bands[] = {tools::rgb(0xA8744A), tools::rgb(0x8C684F), tools::rgb(0xB78B5B),
                                  tools::rgb(0x7B5A45), tools::rgb(0x9A7B60), tools::rgb(0x86604A)};
     // Bands follow the surface loosely and wander with the noise.
-    float v = (y - 0.45f * (top - 470)) / 26.0f + fbm(x / 160.0f, y / 160.0f, 51, 3) * 2.2f;
+    float v = (y - 0.45f * (top - 380)) / 26.0f + fbm(x / 160.0f, y / 160.0f, 51, 3) * 2.2f;
     float f = v - std::floor(v);
     int band = static_cast<int>(std::floor(v)) % 6;
     if (band < 0) band += 6;
@@ -196,7 +196,7 @@ Canvas makeTerrain() {
     // Stones in the soil and the strata, with a highlight and an outline of their own.
     Rng rng(0x57041E5u);
     for (int n = 0; n < 170; ++n) {
-        float sx = rng.range(0, kW), sy = rng.range(300, kH);
+        float sx = rng.range(0, kW), sy = rng.range(220, kH);
         float rx = rng.range(2.5f, 7.0f), ry = rx * rng.range(0.55f, 0.8f);
         int cx = static_cast<int>(sx), cy = static_cast<int>(sy);
         bool fits = true;
