@@ -36,7 +36,7 @@ class SdlInputSource final : public InputSource {
 
     ~SdlInputSource() override {
         if (controller_) SDL_GameControllerClose(controller_);
-        if (controllerInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        // The controller subsystem stays up until the process ends, like the video.
     }
 
     // Gathers pending events so the state reads below are current; the events stay queued

@@ -10,6 +10,7 @@
 #include FT_SYNTHESIS_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
@@ -91,8 +92,19 @@ struct Match {
     bool embolden = false, oblique = false;
 };
 
+// fontconfig's configuration, loaded on first use and released at exit (nothing looks fonts
+// up after that; open faces do not need it).
+bool fontconfigReady() {
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
+}
+
 bool findFont(const FontDescription& d, Match* match) {
-    if (!FcInit()) return false;
+    if (!fontconfigReady()) return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     char face[32];

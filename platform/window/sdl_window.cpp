@@ -45,7 +45,8 @@ class SdlWindow final : public Window {
         if (texture_) SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // SDL's video stays up until the process ends: quitting and starting it again for
+        // every window would load and unload its helper libraries each time.
     }
 
     SDL_Window* handle() const { return window_; }
