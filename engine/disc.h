@@ -21,9 +21,11 @@
 // Cost: one acos and one sin per octant step (about 0.71 R steps), plus the callback per run.
 // Nothing is allocated.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace kzt {
 
@@ -48,26 +50,64 @@ int64_t walkDiscOctant(int32_t radius, StepFn&& step) {
     return i;
 }
 
-// Visits the disc of `radius` centred on (cx, cy) as horizontal runs: span(y, xFirst, xLast)
-// with xFirst <= xLast, both inclusive, once per row of the disc. Rows come in no particular
-// order. Coordinates are 64-bit so that no centre near the 32-bit limits can overflow.
+// Visits the rows y in [yFirst, yLast] of the disc of `radius` centred on (cx, cy) as
+// horizontal runs: span(y, xFirst, xLast), both inclusive, once per row. Rows come in no
+// particular order. The walk stops as soon as no later step can reach a row of the range,
+// and once t stops growing (radii above about 2^25, where step is below half a unit in the
+// last place of t) every later step has the same jmax, so the rest is emitted at once.
+template <class SpanFn>
+void forEachDiscSpanInRows(int64_t cx, int64_t cy, int32_t radius, int64_t yFirst, int64_t yLast,
+                           SpanFn&& span) {
+    const int64_t r = std::llabs(static_cast<int64_t>(radius));
+    if (r == 0 || yFirst > yLast) return;
+    // The row offsets |d| the range can hold: [nearLo, nearHi].
+    const int64_t dyLo = yFirst - cy, dyHi = yLast - cy;
+    const int64_t nearLo = dyLo > 0 ? dyLo : (dyHi < 0 ? -dyHi : 0);
+    const int64_t nearHi = dyLo > 0 ? dyHi : (dyHi < 0 ? -dyLo : std::max(-dyLo, dyHi));
+    auto rowPair = [&](int64_t d, int64_t half) {
+        if (cy - d >= yFirst && cy - d <= yLast) span(cy - d, cx - half, cx + half);
+        if (d != 0 && cy + d >= yFirst && cy + d <= yLast) span(cy + d, cx - half, cx + half);
+    };
+    // Rows first..last (offsets, clamped to the range) with one half-width.
+    auto rows = [&](int64_t first, int64_t last, int64_t half) {
+        for (int64_t d = std::max(first, nearLo); d <= std::min(last, nearHi); ++d)
+            rowPair(d, half);
+    };
+
+    const float stepT = 1.0f / static_cast<float>(r);
+    float t = 0.0f;
+    int64_t i = 0;
+    int64_t jmax = r - 1;
+    int64_t previousJmax = jmax;
+    while (i <= jmax) {
+        // Row i takes the whole of this step: |x| from 0 to jmax.
+        rows(i, i, jmax);
+        // Rows jmax + 1 .. previousJmax are reached only by the columns 0 .. i - 1.
+        if (i > 0) rows(jmax + 1, previousJmax, i - 1);
+        previousJmax = jmax;
+        // Every later row lies in i + 1 .. jmax.
+        if (i + 1 > nearHi || jmax < nearLo) return;
+        ++i;
+        const float next = t + stepT;
+        if (next == t) {
+            // t no longer grows: steps i .. jmax all use this jmax.
+            rows(i, jmax, jmax);
+            return;
+        }
+        t = next;
+        // t stays below about 0.71 while the loop runs, so acos never sees a value above 1.
+        jmax = static_cast<int64_t>(static_cast<double>(r) *
+                                    std::sin(std::acos(static_cast<double>(t))));
+    }
+    // Rows past the last step, down to the last step's jmax, have half-width i - 1.
+    rows(i, previousJmax, i - 1);
+}
+
+// All rows of the disc: span(y, xFirst, xLast) in 64-bit coordinates, so that no centre near
+// the 32-bit limits can overflow.
 template <class SpanFn>
 void forEachDiscSpan(int32_t cx, int32_t cy, int32_t radius, SpanFn&& span) {
-    const int64_t x = cx, y = cy;
-    auto rowPair = [&](int64_t d, int64_t half) {
-        span(y - d, x - half, x + half);
-        if (d != 0) span(y + d, x - half, x + half);
-    };
-    int64_t previousJmax = 0;
-    const int64_t steps = walkDiscOctant(radius, [&](int64_t i, int64_t jmax) {
-        rowPair(i, jmax);
-        // Rows jmax + 1 .. previousJmax are reached only by the columns 0 .. i - 1.
-        if (i > 0)
-            for (int64_t d = jmax + 1; d <= previousJmax; ++d) rowPair(d, i - 1);
-        previousJmax = jmax;
-    });
-    // Rows past the last step, down to the last step's jmax, have half-width steps - 1.
-    for (int64_t d = steps; d <= previousJmax; ++d) rowPair(d, steps - 1);
+    forEachDiscSpanInRows(cx, cy, radius, INT64_MIN / 4, INT64_MAX / 4, std::forward<SpanFn>(span));
 }
 
 // The same runs clipped to the rectangle 0 <= x < width, 0 <= y < height: span(y, xFirst,
@@ -81,8 +121,7 @@ void forEachDiscSpanClipped(int32_t cx, int32_t cy, int32_t radius, int32_t widt
     if (int64_t{cx} + r < 0 || int64_t{cy} + r < 0 || int64_t{cx} - r >= width ||
         int64_t{cy} - r >= height)
         return;
-    forEachDiscSpan(cx, cy, radius, [&](int64_t y, int64_t x0, int64_t x1) {
-        if (y < 0 || y >= height) return;
+    forEachDiscSpanInRows(cx, cy, radius, 0, height - 1, [&](int64_t y, int64_t x0, int64_t x1) {
         if (x0 < 0) x0 = 0;
         if (x1 >= width) x1 = width - 1;
         if (x0 > x1) return;
