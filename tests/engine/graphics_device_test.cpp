@@ -19,6 +19,16 @@
 #include "platform/window/window.h"
 #include "tests/support/test_support.h"
 
+// The address sanitizer as clang announces it (gcc defines __SANITIZE_ADDRESS__).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SHELLCAST_CLANG_ASAN 1
+#endif
+#endif
+#ifndef SHELLCAST_CLANG_ASAN
+#define SHELLCAST_CLANG_ASAN 0
+#endif
+
 namespace {
 
 using kzt::GraphicsDevice;
@@ -426,7 +436,7 @@ TEST(GraphicsDeviceMemory, CountsImagesAndTheHeap) {
     const uint32_t before = graphics.GetMemoryUsage();
     // At least this executable's code and the C++ library are mapped.
     EXPECT_GT(before, 1u << 20);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || SHELLCAST_CLANG_ASAN
     GTEST_SKIP() << "the sanitizer's allocator keeps its blocks out of the heap statistics";
 #else
     std::vector<char> block(32u << 20, 1);
