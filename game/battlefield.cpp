@@ -63,7 +63,6 @@ bool Battlefield::init(int32_t screenWidth, int32_t screenHeight, gfx::Device* d
     }
     // Free space until a map says otherwise, also beyond a short "mask.raw".
     std::memset(mask_.get(), kFree, kMaskSize);
-    prepared_ = true;
     log.Write("Mapa iniciado com sucesso.");
     return true;
 }

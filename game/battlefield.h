@@ -72,7 +72,6 @@ class Battlefield {
     kzt::TextureList textures_;
     kzt::PaintTex paint_;
     bool loaded_ = false;
-    bool prepared_ = false;     // init succeeded
     bool texturesSet_ = false;  // sprite slots and paint entries point into textures_
     std::unique_ptr<uint8_t[]> mask_;
 };
