@@ -11,6 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gfx::raster {
 
@@ -121,23 +126,65 @@ inline uint32_t mulArgb(uint32_t p, uint32_t q) {
            mul255((p >> 8) & 255, (q >> 8) & 255) << 8 | mul255(p & 255, q & 255);
 }
 
-// Bilinear blend of four texels with 8-bit weights, per channel:
-// ((t00 (256-fx) + t10 fx) (256-fy) + (t01 (256-fx) + t11 fx) fy + 32768) >> 16,
-// computed on 16-bit lanes of a 64-bit word.
-inline uint64_t spread(uint32_t c) {
-    const uint64_t v = c;
-    return (v & 0xFFu) | ((v & 0xFF00u) << 8) | ((v & 0xFF0000u) << 16) | ((v & 0xFF000000u) << 24);
+// Bilinear blend of four texels with 7-bit weights, per channel:
+// ((t00 (128-fx) + t10 fx) (128-fy) + (t01 (128-fx) + t11 fx) fy + 8192) >> 14.
+// Every intermediate fits a signed 16-bit lane before the last product, which lets the SSE2
+// version below do it with two multiply-adds; both give the same integers.
+inline uint32_t bilerpScalar(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx,
+                             uint32_t fy) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        const uint32_t h0 = ((t00 >> s) & 255) * (128 - fx) + ((t10 >> s) & 255) * fx;
+        const uint32_t h1 = ((t01 >> s) & 255) * (128 - fx) + ((t11 >> s) & 255) * fx;
+        out |= ((h0 * (128 - fy) + h1 * fy + 8192) >> 14) << s;
+    }
+    return out;
 }
+
+#if defined(__SSE2__)
+// `row0` and `row1` hold the two texels of each row, left one in the low half.
+inline uint32_t bilerpPairs(uint64_t row0, uint64_t row1, __m128i wx, __m128i wy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i p0 = _mm_cvtsi64_si128(static_cast<long long>(row0));
+    const __m128i p1 = _mm_cvtsi64_si128(static_cast<long long>(row1));
+    // Bytes of the left and right texel side by side: b0 b1 g0 g1 r0 r1 a0 a1.
+    const __m128i i0 = _mm_unpacklo_epi8(p0, _mm_srli_epi64(p0, 32));
+    const __m128i i1 = _mm_unpacklo_epi8(p1, _mm_srli_epi64(p1, 32));
+    const __m128i both = _mm_unpacklo_epi64(i0, i1);
+    const __m128i h0 = _mm_madd_epi16(_mm_unpacklo_epi8(both, zero), wx);
+    const __m128i h1 = _mm_madd_epi16(_mm_unpackhi_epi8(both, zero), wx);
+    const __m128i h = _mm_packs_epi32(h0, h1);
+    const __m128i rows = _mm_unpacklo_epi16(h, _mm_srli_si128(h, 8));
+    __m128i v = _mm_madd_epi16(rows, wy);
+    v = _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(8192)), 14);
+    v = _mm_packs_epi32(v, v);
+    v = _mm_packus_epi16(v, v);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+}
+
+inline __m128i weights(uint32_t f) {
+    return _mm_set1_epi32(static_cast<int>(f << 16 | (128 - f)));
+}
+#endif
 
 inline uint32_t bilerp(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx,
                        uint32_t fy) {
-    const uint64_t h0 = spread(t00) * (256 - fx) + spread(t10) * fx;
-    const uint64_t h1 = spread(t01) * (256 - fx) + spread(t11) * fx;
-    constexpr uint64_t kLanes = 0x0000FFFF0000FFFFull, kHalf = 0x0000800000008000ull;
-    const uint64_t even = (h0 & kLanes) * (256 - fy) + (h1 & kLanes) * fy + kHalf;
-    const uint64_t odd = ((h0 >> 16) & kLanes) * (256 - fy) + ((h1 >> 16) & kLanes) * fy + kHalf;
-    return static_cast<uint32_t>(((even >> 16) & 0xFF) | ((odd >> 16) & 0xFF) << 8 |
-                                 ((even >> 48) & 0xFF) << 16 | ((odd >> 48) & 0xFF) << 24);
+#if defined(__SSE2__)
+    return bilerpPairs(uint64_t{t10} << 32 | t00, uint64_t{t11} << 32 | t01, weights(fx),
+                       weights(fy));
+#else
+    return bilerpScalar(t00, t10, t01, t11, fx, fy);
+#endif
+}
+
+// The texel pair (x, x + 1) of a row, wrapping at the right edge.
+inline uint64_t texelPair(const uint32_t* row, uint32_t x, uint32_t wMask) {
+    if (x != wMask) {
+        uint64_t pair;
+        std::memcpy(&pair, row + x, 8);
+        return pair;
+    }
+    return uint64_t{row[0]} << 32 | row[x];
 }
 
 // Source-alpha / inverse-source-alpha blend onto an X8R8G8B8 pixel; 0 < alpha < 255.
@@ -191,10 +238,11 @@ uint32_t sample(const SpanJob& j, uint64_t u, uint64_t v) {
     }
     const uint64_t ut = u - (uint64_t{1} << 31), vt = v - (uint64_t{1} << 31);
     const int64_t x0 = static_cast<int64_t>(ut) >> 32, y0 = static_cast<int64_t>(vt) >> 32;
-    const uint32_t fx = static_cast<uint32_t>(ut >> 24) & 255;
-    const uint32_t fy = static_cast<uint32_t>(vt >> 24) & 255;
-    return bilerp(fetch(j, x0, y0), fetch(j, x0 + 1, y0), fetch(j, x0, y0 + 1),
-                  fetch(j, x0 + 1, y0 + 1), fx, fy);
+    const uint32_t fx = static_cast<uint32_t>(ut >> 25) & 127;
+    const uint32_t fy = static_cast<uint32_t>(vt >> 25) & 127;
+    // The scalar formula here, so comparing the two pipelines also checks the SSE2 one.
+    return bilerpScalar(fetch(j, x0, y0), fetch(j, x0 + 1, y0), fetch(j, x0, y0 + 1),
+                        fetch(j, x0 + 1, y0 + 1), fx, fy);
 }
 
 uint32_t argument(uint32_t arg, uint32_t texel, uint32_t diffuse, uint32_t factor) {
@@ -426,6 +474,50 @@ inline void put(uint32_t* dst, uint32_t src) {
     }
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time, channels widened to 16-bit lanes (two pixels per register). The
+// formulas are those of mul255 and blendAlpha, lane by lane, so the results are the same.
+inline __m128i mul255x2(__m128i a, __m128i b) {
+    __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+inline __m128i blendAlphaX2(__m128i s, __m128i d) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    const __m128i na = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    __m128i t = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, na)),
+                              _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// put<B>(shade(texel)) for four texels; `diffuse` holds the constant colour in 16-bit lanes.
+template <Diff D, Blend B>
+inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i src = _mm_or_si128(texels, texOr);
+    if constexpr (D == Diff::Constant) {
+        src = _mm_packus_epi16(mul255x2(_mm_unpacklo_epi8(src, zero), diffuse),
+                               mul255x2(_mm_unpackhi_epi8(src, zero), diffuse));
+    }
+    auto* out = reinterpret_cast<__m128i*>(dst);
+    if constexpr (B == Blend::Opaque) {
+        _mm_storeu_si128(out, _mm_or_si128(src, opaque));
+    } else {
+        const __m128i alpha = _mm_srli_epi32(src, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return;  // transparent
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(out, _mm_or_si128(src, opaque));
+            return;
+        }
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo = blendAlphaX2(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = blendAlphaX2(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(out, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+}
+#endif
+
 template <Tex T, Diff D, Blend B>
 void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
     const Target& t = *j.target;
@@ -461,6 +553,34 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             for (int k = 0; k < 4; ++k) c[k] = addModular(c[k], j.cx[k]);
         }
     };
+    // Runs `texel(x)` for each pixel of [x, end) and puts it; four at a time where it can.
+    int32_t x = x0;
+#if defined(__SSE2__)
+    const __m128i texOr4 = _mm_set1_epi32(static_cast<int>(texOr));
+    const __m128i diffuse16 =
+        _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(diffConst)), _mm_setzero_si128());
+#endif
+    auto run = [&](int32_t end, auto&& texel) {
+#if defined(__SSE2__)
+        if constexpr (D != Diff::Gouraud) {
+            for (; x + 4 <= end; x += 4) {
+                const uint32_t a = texel(), b = texel(), cc = texel(), d = texel();
+                put4<D, B>(row + x,
+                           _mm_set_epi32(static_cast<int>(d), static_cast<int>(cc),
+                                         static_cast<int>(b), static_cast<int>(a)),
+                           texOr4, diffuse16);
+            }
+        }
+#endif
+        for (; x < end; ++x) {
+            const uint32_t tx = texel();
+            if constexpr (B == Blend::Alpha && D != Diff::Gouraud) {
+                if ((tx | texOr) < 0x01000000u) continue;  // transparent texel
+            }
+            put<B>(row + x, shade(tx));
+            stepColour();
+        }
+    };
 
     if constexpr (T == Tex::None) {
         if constexpr (D != Diff::Gouraud) {
@@ -469,59 +589,125 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             if constexpr (B == Blend::Opaque) {
                 std::fill(row + x0, row + x1, src | 0xFF000000u);
             } else {
-                for (int32_t x = x0; x < x1; ++x) put<B>(row + x, src);
+                run(x1, [] { return 0xFFFFFFFFu; });
             }
         } else {
-            for (int32_t x = x0; x < x1; ++x) {
-                put<B>(row + x, shade(0xFFFFFFFFu));
-                stepColour();
-            }
+            run(x1, [] { return 0xFFFFFFFFu; });
         }
     } else if constexpr (T == Tex::Point) {
         if (vx == 0) {
             // Unrotated: the whole span reads one texture row.
             const uint32_t* trow = texels + static_cast<size_t>((v >> 32) & hMask) * texW;
-            for (int32_t x = x0; x < x1; ++x) {
+            run(x1, [&] {
                 const uint32_t texel = trow[(u >> 32) & wMask];
                 u += ux;
-                if constexpr (B == Blend::Alpha && D != Diff::Gouraud) {
-                    if ((texel | texOr) < 0x01000000u) continue;  // transparent texel
-                }
-                put<B>(row + x, shade(texel));
-                stepColour();
-            }
+                return texel;
+            });
         } else {
-            for (int32_t x = x0; x < x1; ++x) {
+            run(x1, [&] {
                 const uint32_t texel =
                     texels[static_cast<size_t>((v >> 32) & hMask) * texW + ((u >> 32) & wMask)];
                 u += ux;
                 v += vx;
-                if constexpr (B == Blend::Alpha && D != Diff::Gouraud) {
-                    if ((texel | texOr) < 0x01000000u) continue;
-                }
-                put<B>(row + x, shade(texel));
-                stepColour();
-            }
+                return texel;
+            });
         }
     } else {
         constexpr uint64_t kHalfTexel = uint64_t{1} << 31;
         u -= kHalfTexel;
         v -= kHalfTexel;
-        for (int32_t x = x0; x < x1; ++x) {
+        if (vx == 0) {
+            // Unrotated: two fixed texture rows and one vertical weight for the span.
+            const uint32_t ty0 = static_cast<uint32_t>(v >> 32) & hMask;
+            const uint32_t* r0 = texels + static_cast<size_t>(ty0) * texW;
+            const uint32_t* r1 = texels + static_cast<size_t>((ty0 + 1) & hMask) * texW;
+            const uint32_t fy = static_cast<uint32_t>(v >> 25) & 127;
+#if defined(__SSE2__)
+            const __m128i wy = weights(fy);
+            if (ux <= (uint64_t{2} << 32)) {
+                // Up to two texels per pixel: blend each texel column of the two rows once,
+                // then each pixel only blends two neighbouring columns. The sum is the same
+                // as blending the rows first.
+                constexpr int32_t kChunk = 256;
+                alignas(16) int16_t columns[(2 * kChunk + 8) * 4];
+                const __m128i zero = _mm_setzero_si128();
+                while (x < x1) {
+                    const int32_t n = std::min(kChunk, x1 - x);
+                    const uint32_t first = static_cast<uint32_t>(u >> 32);
+                    uint64_t frac = u & 0xFFFFFFFFu;
+                    u += static_cast<uint64_t>(n) * ux;
+                    const auto count =
+                        static_cast<int32_t>((frac + static_cast<uint64_t>(n - 1) * ux) >> 32) + 2;
+                    for (int32_t k = 0; k < count; k += 2) {
+                        const uint32_t tx = (first + static_cast<uint32_t>(k)) & wMask;
+                        const __m128i a = _mm_unpacklo_epi8(
+                            _mm_cvtsi64_si128(static_cast<long long>(texelPair(r0, tx, wMask))),
+                            zero);
+                        const __m128i b = _mm_unpacklo_epi8(
+                            _mm_cvtsi64_si128(static_cast<long long>(texelPair(r1, tx, wMask))),
+                            zero);
+                        const __m128i c0 = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wy);
+                        const __m128i c1 = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wy);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
+                                        _mm_packs_epi32(c0, c1));
+                    }
+                    // One pixel from its two columns, as four 32-bit channels.
+                    auto pixel = [&]() {
+                        const auto k = static_cast<uint32_t>(frac >> 32);
+                        const uint32_t fx = static_cast<uint32_t>(frac >> 25) & 127;
+                        frac += ux;
+                        const __m128i pair =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * k));
+                        const __m128i p = _mm_madd_epi16(
+                            _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), weights(fx));
+                        return _mm_srli_epi32(_mm_add_epi32(p, _mm_set1_epi32(8192)), 14);
+                    };
+                    const int32_t end = x + n;
+                    if constexpr (D != Diff::Gouraud) {
+                        for (; x + 4 <= end; x += 4) {
+                            const __m128i p0 = pixel(), p1 = pixel(), p2 = pixel(), p3 = pixel();
+                            put4<D, B>(
+                                row + x,
+                                _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)),
+                                texOr4, diffuse16);
+                        }
+                    }
+                    run(end, [&] {
+                        __m128i p = pixel();
+                        p = _mm_packs_epi32(p, p);
+                        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+                    });
+                }
+                return;
+            }
+#endif
+            run(x1, [&] {
+                const uint32_t tx = static_cast<uint32_t>(u >> 32) & wMask;
+                const uint32_t fx = static_cast<uint32_t>(u >> 25) & 127;
+                u += ux;
+#if defined(__SSE2__)
+                return bilerpPairs(texelPair(r0, tx, wMask), texelPair(r1, tx, wMask), weights(fx),
+                                   wy);
+#else
+                const uint32_t tx1 = (tx + 1) & wMask;
+                return bilerpScalar(r0[tx], r0[tx1], r1[tx], r1[tx1], fx, fy);
+#endif
+            });
+            return;
+        }
+        run(x1, [&] {
             const uint32_t tx0 = static_cast<uint32_t>(u >> 32) & wMask;
             const uint32_t tx1 = (tx0 + 1) & wMask;
             const uint32_t ty0 = static_cast<uint32_t>(v >> 32) & hMask;
             const uint32_t ty1 = (ty0 + 1) & hMask;
-            const uint32_t fx = static_cast<uint32_t>(u >> 24) & 255;
-            const uint32_t fy = static_cast<uint32_t>(v >> 24) & 255;
+            const uint32_t fx = static_cast<uint32_t>(u >> 25) & 127;
+            const uint32_t fy = static_cast<uint32_t>(v >> 25) & 127;
             const uint32_t* r0 = texels + static_cast<size_t>(ty0) * texW;
             const uint32_t* r1 = texels + static_cast<size_t>(ty1) * texW;
-            const uint32_t texel = bilerp(r0[tx0], r0[tx1], r1[tx0], r1[tx1], fx, fy);
             u += ux;
             v += vx;
-            put<B>(row + x, shade(texel));
-            stepColour();
-        }
+            return bilerp(r0[tx0], r0[tx1], r1[tx0], r1[tx1], fx, fy);
+        });
     }
 }
 

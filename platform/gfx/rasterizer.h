@@ -11,7 +11,7 @@
 //
 // Fixed-point precision: texture coordinates in texels x 2^32 (wrap addressing masks the
 // integer part, so they are kept modulo 2^64); colour channels x 2^16; depth in D16 units
-// x 2^16.
+// x 2^16. Bilinear weights keep 7 bits of the texel fraction.
 
 #include <cstdint>
 
