@@ -1,0 +1,264 @@
+// The texture list: loads from files, built-in images and packages, names folded to lower
+// case, lookups and their bounds, refused images, releasing, and the package walk.
+
+#include "engine/texture_list.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/package_file.h"
+#include "tests/engine/draw2d_fixture.h"
+#include "tests/support/test_support.h"
+#include "tools/common/package_writer.h"
+
+namespace {
+
+using draw2d_test::makeTga;
+using draw2d_test::TestDevice;
+using testing_support::LogCapture;
+using testing_support::TempDir;
+using testing_support::writeFile;
+
+std::string solidTga(uint32_t w, uint32_t h, uint32_t argb) {
+    return makeTga(w, h, [=](uint32_t, uint32_t) { return argb; });
+}
+
+gfx::SurfaceDesc describe(gfx::Texture* texture) {
+    gfx::SurfaceDesc desc{};
+    texture->getLevelDesc(0, &desc);
+    return desc;
+}
+
+// A directory with Data/pacote.kpf holding `members`, opened. (The working directory stays
+// where the debug log is.)
+struct PackageScene {
+    TempDir dir;
+    kzt::PackageFile package;
+    explicit PackageScene(const std::vector<tools::PackageMember>& members) {
+        std::string bytes, error;
+        EXPECT_TRUE(tools::buildPackage(members, &bytes, &error)) << error;
+        writeFile(dir / "Data" / "pacote.kpf", bytes);
+        EXPECT_TRUE(package.open("pacote.kpf", ((dir / "Data").string() + "\\").c_str()));
+    }
+};
+
+class TextureListTest : public ::testing::Test {
+  protected:
+    TestDevice device{16, 16};
+};
+
+TEST(TextureListNoDeviceTest, LoadWithoutDeviceIsRefused) {
+    kzt::setTextureDevice(nullptr);
+    LogCapture capture;
+    kzt::TextureList list;
+    EXPECT_FALSE(list.load("xadrez", "Xadrez", 0, gfx::Format::A1R5G5B5, 2, 1,
+                           kzt::TextureSource::Resource, nullptr));
+    EXPECT_EQ(capture.lines(),
+              std::vector<std::string>{
+                  ">WARNING: Tentativa de carregar textura sem setar direct3d device."});
+    EXPECT_EQ(list.count(), 0u);
+}
+
+TEST_F(TextureListTest, FileNamesAreFoundInAnyCaseAndReportedAsGiven) {
+    TempDir dir;
+    writeFile(dir / "Imagens" / "Sprite.TGA", solidTga(5, 3, 0xFF00FF00));
+    const std::string images = dir.path().string() + "\\Imagens\\";
+    LogCapture capture;
+    kzt::TextureList list;
+    ASSERT_TRUE(list.load("Sprite.TGA", images.c_str(), 0, gfx::Format::A1R5G5B5, 2, 1,
+                          kzt::TextureSource::File, nullptr));
+    EXPECT_TRUE(capture.contains("> Textura Sprite.TGA carregada com sucesso."));
+    EXPECT_EQ(list.entries()[0].name, "sprite.tga");
+    gfx::Texture* texture = list.getByIndex(0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(list.find("sprite.tga", true), texture);
+    EXPECT_EQ(list.find("SPRITE.TGA", true), texture);
+    EXPECT_EQ(list.find("sPrItE.tGa", true), texture);
+    const gfx::SurfaceDesc desc = describe(texture);
+    EXPECT_EQ(desc.format, gfx::Format::A1R5G5B5);
+    EXPECT_EQ(desc.width, 8u);  // the next powers of two of 5 x 3
+    EXPECT_EQ(desc.height, 4u);
+    EXPECT_EQ(texture->levelCount(), 1u);
+
+    EXPECT_FALSE(list.load("nada.tga", images.c_str(), 0, gfx::Format::A1R5G5B5, 2, 1,
+                           kzt::TextureSource::File, nullptr));
+    EXPECT_TRUE(capture.contains(">WARNING: Arquivo " + images + "nada.tga não existe."));
+    EXPECT_EQ(list.count(), 1u);
+}
+
+TEST_F(TextureListTest, LookupsOnEmptyAndFilledLists) {
+    kzt::TextureList list;
+    {
+        LogCapture capture;
+        EXPECT_EQ(list.find("qualquer", true), nullptr);
+        EXPECT_EQ(list.getByIndex(0), nullptr);
+        EXPECT_TRUE(capture.lines().empty());
+    }
+    for (const char* name : {"Um", "Dois", "Um"})
+        ASSERT_TRUE(list.load("xadrez", name, 0, gfx::Format::A4R4G4B4, 2, 1,
+                              kzt::TextureSource::Resource, nullptr));
+    EXPECT_EQ(list.count(), 3u);
+    EXPECT_EQ(list.getByIndex(3), nullptr);
+    EXPECT_EQ(list.getByIndex(2), list.entries()[2].texture);
+    EXPECT_NE(list.getByIndex(2), list.getByIndex(0));
+    EXPECT_EQ(list.find("UM", false), list.getByIndex(0));  // a name loaded twice: the first
+    EXPECT_EQ(list.find("dois", false), list.getByIndex(1));
+
+    LogCapture capture;
+    EXPECT_EQ(list.find("", true), nullptr);
+    EXPECT_EQ(list.find("Tres", false), nullptr);
+    EXPECT_EQ(list.find("Tres", true), nullptr);
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{
+                                   ">WARNING: Textura  não encontrada na lista de texturas.",
+                                   ">WARNING: Textura Tres não encontrada na lista de texturas."}));
+}
+
+TEST_F(TextureListTest, BuiltInImagesAreListedUnderTheSecondName) {
+    LogCapture capture;
+    kzt::TextureList list;
+    ASSERT_TRUE(list.load("XADREZ", "Quadriculado", 0, gfx::Format::A8R8G8B8, 2, 0,
+                          kzt::TextureSource::Resource, nullptr));
+    EXPECT_TRUE(capture.contains("> Textura Quadriculado carregada com sucesso."));
+    gfx::Texture* texture = list.find("quadriculado", false);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(describe(texture).width, 8u);
+    EXPECT_EQ(texture->levelCount(), 4u);  // 0 levels: the full chain of 8 x 8
+    gfx::LockedRect locked{};
+    ASSERT_TRUE(gfx::succeeded(texture->lockRect(0, &locked)));
+    const auto* texels = static_cast<const uint32_t*>(locked.bits);
+    EXPECT_EQ(texels[0], 0xFFFFFFFFu);
+    EXPECT_EQ(texels[2], 0xFF808080u);
+    texture->unlockRect(0);
+
+    EXPECT_FALSE(list.load("nenhuma", "Fundo", 0, gfx::Format::A8R8G8B8, 2, 1,
+                           kzt::TextureSource::Resource, nullptr));
+    EXPECT_TRUE(capture.contains(">WARNING: Erro inesperado ao carregar textura Fundo."));
+    EXPECT_EQ(list.count(), 1u);
+}
+
+TEST_F(TextureListTest, PackageMembersAndTheirColourKey) {
+    PackageScene scene({{"Chave.tga", makeTga(2, 1, [](uint32_t x, uint32_t) {
+                             return x == 0 ? 0xFFFF00FFu : 0xFF123456u;
+                         })}});
+    LogCapture capture;
+    kzt::TextureList list;
+    ASSERT_TRUE(list.load("CHAVE.TGA", "", 0xFFFF00FF, gfx::Format::A8R8G8B8, 2, 1,
+                          kzt::TextureSource::Package, &scene.package));
+    EXPECT_TRUE(capture.contains("> Textura CHAVE.TGA carregada com sucesso."));
+    gfx::Texture* texture = list.find("chave.tga", false);
+    ASSERT_NE(texture, nullptr);
+    gfx::LockedRect locked{};
+    ASSERT_TRUE(gfx::succeeded(texture->lockRect(0, &locked)));
+    EXPECT_EQ(static_cast<const uint32_t*>(locked.bits)[0], 0u);  // the key: transparent black
+    EXPECT_EQ(static_cast<const uint32_t*>(locked.bits)[1], 0xFF123456u);
+    texture->unlockRect(0);
+}
+
+TEST_F(TextureListTest, AMissingMemberLeavesOnlyThePackageReadersWarning) {
+    PackageScene scene({{"a.tga", solidTga(1, 1, 0xFFFFFFFF)}});
+    LogCapture capture;
+    kzt::TextureList list;
+    EXPECT_FALSE(list.load("b.tga", "", 0, gfx::Format::A1R5G5B5, 2, 1, kzt::TextureSource::Package,
+                           &scene.package));
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("b.tga"), std::string::npos);
+    EXPECT_EQ(list.count(), 0u);
+}
+
+TEST_F(TextureListTest, ImagesThatCannotBeTexturesAreRefusedAndTheListStaysAsItWas) {
+    PackageScene scene({{"boa.tga", solidTga(4, 4, 0xFFFFFFFF)},
+                        {"texto.tga", "isto nao e uma imagem"},
+                        {"vazia.tga", draw2d_test::makeTgaHeaderOnly(0, 0, 0)},
+                        {"larga.tga", draw2d_test::makeTgaHeaderOnly(8193, 1, 8193)},
+                        {"alta.tga", draw2d_test::makeTgaHeaderOnly(1, 8193, 8193)}});
+    kzt::TextureList list;
+    ASSERT_TRUE(list.load("boa.tga", "", 0, gfx::Format::A1R5G5B5, 2, 1,
+                          kzt::TextureSource::Package, &scene.package));
+    for (const char* name : {"texto.tga", "vazia.tga", "larga.tga", "alta.tga"}) {
+        LogCapture capture;
+        EXPECT_FALSE(list.load(name, "", 0, gfx::Format::A1R5G5B5, 2, 1,
+                               kzt::TextureSource::Package, &scene.package));
+        EXPECT_EQ(capture.lines(),
+                  std::vector<std::string>{
+                      std::string(">WARNING: Erro inesperado ao carregar textura ") + name + "."});
+        EXPECT_EQ(list.count(), 1u);
+        EXPECT_EQ(list.find(name, false), nullptr);
+    }
+    // No package at all fails like any load.
+    EXPECT_FALSE(list.load("boa.tga", "", 0, gfx::Format::A1R5G5B5, 2, 1,
+                           kzt::TextureSource::Package, nullptr));
+    EXPECT_FALSE(list.load("boa.tga", "", 0, gfx::Format::A1R5G5B5, 2, 1,
+                           static_cast<kzt::TextureSource>(7), &scene.package));
+    EXPECT_EQ(list.count(), 1u);
+}
+
+TEST_F(TextureListTest, OutOfTextureMemoryHasItsOwnMessage) {
+    const size_t budget = gfx::textureMemoryBudget();
+    gfx::setTextureMemoryBudget(gfx::textureMemoryInUse() + 64);
+    LogCapture capture;
+    kzt::TextureList list;
+    const bool loaded = list.load("xadrez", "Grande", 0, gfx::Format::A8R8G8B8, 2, 1,
+                                  kzt::TextureSource::Resource, nullptr);
+    gfx::setTextureMemoryBudget(budget);
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(capture.contains(
+        ">WARNING: Sem memoria de video suficiente para carregar textura Grande."));
+    EXPECT_EQ(list.count(), 0u);
+}
+
+TEST_F(TextureListTest, ReleaseAllEmptiesTheListAndFreesTheTextures) {
+    const size_t before = gfx::textureMemoryInUse();
+    kzt::TextureList list;
+    ASSERT_TRUE(list.load("xadrez", "A", 0, gfx::Format::A1R5G5B5, 2, 1,
+                          kzt::TextureSource::Resource, nullptr));
+    ASSERT_TRUE(list.load("xadrez", "B", 0, gfx::Format::A1R5G5B5, 2, 1,
+                          kzt::TextureSource::Resource, nullptr));
+    EXPECT_GT(gfx::textureMemoryInUse(), before);
+    list.releaseAll();
+    EXPECT_EQ(list.count(), 0u);
+    EXPECT_EQ(list.find("a", true), nullptr);
+    EXPECT_EQ(list.getByIndex(0), nullptr);
+    EXPECT_EQ(gfx::textureMemoryInUse(), before);
+    list.releaseAll();  // twice is harmless
+    ASSERT_TRUE(list.load("xadrez", "C", 0, gfx::Format::A1R5G5B5, 2, 1,
+                          kzt::TextureSource::Resource, nullptr));
+    EXPECT_EQ(list.count(), 1u);
+    EXPECT_NE(list.find("c", false), nullptr);
+}
+
+TEST_F(TextureListTest, LoadAllFromPackageTakesTheImagesAndSkipsTheRest) {
+    const std::string tga = solidTga(2, 2, 0xFF336699);
+    PackageScene scene({{"a.tga", tga},
+                        {"mask.raw", std::string(64, '\0')},
+                        {"B.BMP", tga},  // decoded by content
+                        {"fonte01.dat", std::string(256, '\x10')},
+                        {"quebrada.tga", "sem imagem"},
+                        {"c.jpg", tga},
+                        {"d.png", tga},
+                        {"pg", tga}});
+    LogCapture capture;
+    kzt::TextureList list;
+    EXPECT_TRUE(list.loadAllFromPackage(&scene.package, 0, gfx::Format::A1R5G5B5, 1, 2));
+    EXPECT_EQ(list.count(), 3u);
+    EXPECT_NE(list.find("a.tga", false), nullptr);
+    EXPECT_NE(list.find("b.bmp", false), nullptr);
+    EXPECT_NE(list.find("c.jpg", false), nullptr);
+    EXPECT_EQ(list.find("d.png", false), nullptr);
+    EXPECT_TRUE(capture.contains(">WARNING: Erro inesperado ao carregar textura quebrada.tga."));
+    for (const std::string& line : capture.lines()) {
+        EXPECT_EQ(line.find("mask.raw"), std::string::npos) << line;
+        EXPECT_EQ(line.find("fonte01.dat"), std::string::npos) << line;
+    }
+
+    kzt::PackageFile closed;
+    EXPECT_FALSE(list.loadAllFromPackage(&closed, 0, gfx::Format::A1R5G5B5, 1, 2));
+    EXPECT_TRUE(
+        capture.contains(">WARNING: Tentativa de ler todas texturas do pacote sem abri-lo."));
+    EXPECT_EQ(list.count(), 3u);
+}
+
+}  // namespace
