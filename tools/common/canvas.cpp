@@ -139,36 +139,4 @@ void Canvas::outline(Rgba colour) {
     }
 }
 
-void Canvas::bleedColour() {
-    // A few passes of growing the opaque colours into the transparent area.
-    std::vector<bool> known(pixels_.size());
-    for (size_t i = 0; i < pixels_.size(); ++i) known[i] = pixels_[i].a != 0;
-    for (int pass = 0; pass < 4; ++pass) {
-        std::vector<bool> next = known;
-        for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                size_t i = static_cast<size_t>(y) * width_ + x;
-                if (known[i]) continue;
-                int r = 0, g = 0, b = 0, n = 0;
-                for (int oy = -1; oy <= 1; ++oy) {
-                    for (int ox = -1; ox <= 1; ++ox) {
-                        if (!contains(x + ox, y + oy)) continue;
-                        size_t j = static_cast<size_t>(y + oy) * width_ + (x + ox);
-                        if (!known[j]) continue;
-                        r += pixels_[j].r;
-                        g += pixels_[j].g;
-                        b += pixels_[j].b;
-                        ++n;
-                    }
-                }
-                if (n == 0) continue;
-                pixels_[i] = Rgba{static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n),
-                                  static_cast<uint8_t>(b / n), 0};
-                next[i] = true;
-            }
-        }
-        known.swap(next);
-    }
-}
-
 }  // namespace tools

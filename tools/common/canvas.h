@@ -61,9 +61,6 @@ class Canvas {
     // Every transparent pixel touching an opaque one (alpha >= 128, 8 neighbours) becomes
     // `colour`: a one-pixel outline around the opaque shapes.
     void outline(Rgba colour);
-    // Gives transparent pixels the colour of the nearest opaque neighbour (alpha stays 0),
-    // so that filtering between texels does not pull in black fringes.
-    void bleedColour();
 
   private:
     int width_ = 0, height_ = 0;

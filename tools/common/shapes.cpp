@@ -110,10 +110,6 @@ Sdf intersect(Sdf a, Sdf b) {
     return [=](Vec2 p) { return std::max(a(p), b(p)); };
 }
 
-Sdf translate(Sdf s, Vec2 offset) {
-    return [=](Vec2 p) { return s(p - offset); };
-}
-
 Sdf rotate(Sdf s, Vec2 pivot, float angle) {
     // Sample the unturned shape at the point turned back; y down flips the sense.
     float c = std::cos(angle), sn = std::sin(angle);

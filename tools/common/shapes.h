@@ -44,7 +44,6 @@ Sdf sector(Vec2 centre, float r0, float r1, float a0, float a1);
 Sdf unite(std::initializer_list<Sdf> parts);
 Sdf subtract(Sdf base, Sdf cut);
 Sdf intersect(Sdf a, Sdf b);
-Sdf translate(Sdf s, Vec2 offset);
 // Turned by `angle` radians (counter-clockwise on the screen) about `pivot`.
 Sdf rotate(Sdf s, Vec2 pivot, float angle);
 
