@@ -115,9 +115,9 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
                 return false;
             }
             std::fclose(probe);
-            result = gfx::createTextureFromFileEx(textureDevice, platform::resolvePath(path),
-                                                  mipLevels, 0, format, gfx::Pool::Managed, filter,
-                                                  filter, colourKey, nullptr, &texture);
+            result = gfx::createTextureFromFileEx(textureDevice, path, mipLevels, 0, format,
+                                                  gfx::Pool::Managed, filter, filter, colourKey,
+                                                  nullptr, &texture);
             break;
         }
         case TextureSource::Resource: {

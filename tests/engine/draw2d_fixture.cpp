@@ -24,8 +24,12 @@ TestDevice::TestDevice(uint32_t width, uint32_t height)
                                            &device_)))
         throw std::runtime_error("device creation failed");
 
-    const gfx::Matrix projection = gfx::matrixOrthoOffCenterLH(
-        0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), 0.0f, 10.0f);
+    // Pixel centres lie on whole screen coordinates; shifting the view by half a pixel puts
+    // them on half-pixel world coordinates, so a quad from world x to x + w covers w whole
+    // pixels and samples its texels at their centres, never on their edges.
+    const gfx::Matrix projection =
+        gfx::matrixOrthoOffCenterLH(0.5f, static_cast<float>(width) + 0.5f, -0.5f,
+                                    static_cast<float>(height) - 0.5f, 0.0f, 10.0f);
     device_->setTransform(gfx::TransformState::Projection, &projection);
     device_->setRenderState(gfx::rs::kLighting, 0);
     device_->setRenderState(gfx::rs::kZEnable, 0);

@@ -1,7 +1,8 @@
 #pragma once
 // A small software device for the 2-D drawing tests: a headless back buffer, an orthographic
-// camera in which world x = screen x and world y = screen height - screen y (pixel centres on
-// whole coordinates), the sprite render states, and helpers to make textures and images.
+// camera in which the pixel (x, y) is the world square from (x, H - y - 1) to (x + 1, H - y)
+// (so world y = screen height - screen y at pixel edges, and texels are sampled at their
+// centres), the sprite render states, and helpers to make textures and images.
 
 #include <cstdint>
 #include <functional>
