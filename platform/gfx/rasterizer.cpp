@@ -15,6 +15,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace gfx::raster {
@@ -598,6 +599,30 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
         if (vx == 0) {
             // Unrotated: the whole span reads one texture row.
             const uint32_t* trow = texels + static_cast<size_t>((v >> 32) & hMask) * texW;
+#if defined(__SSE2__)
+            if constexpr (D != Diff::Gouraud) {
+                for (; x + 4 <= x1; x += 4) {
+                    const auto i0 = static_cast<uint32_t>(u >> 32);
+                    const auto i3 = static_cast<uint32_t>((u + 3 * ux) >> 32);
+                    __m128i four;
+                    if (i3 - i0 == 3 && (i0 & wMask) + 3 <= wMask) {
+                        // Four neighbouring texels (each step exactly one): one load.
+                        four =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(trow + (i0 & wMask)));
+                        u += 4 * ux;
+                    } else {
+                        const uint32_t a = trow[(u >> 32) & wMask];
+                        const uint32_t b = trow[((u + ux) >> 32) & wMask];
+                        const uint32_t cc = trow[((u + 2 * ux) >> 32) & wMask];
+                        const uint32_t d = trow[(i3)&wMask];
+                        u += 4 * ux;
+                        four = _mm_set_epi32(static_cast<int>(d), static_cast<int>(cc),
+                                             static_cast<int>(b), static_cast<int>(a));
+                    }
+                    put4<D, B>(row + x, four, texOr4, diffuse16);
+                }
+            }
+#endif
             run(x1, [&] {
                 const uint32_t texel = trow[(u >> 32) & wMask];
                 u += ux;
@@ -623,6 +648,7 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             const uint32_t* r1 = texels + static_cast<size_t>((ty0 + 1) & hMask) * texW;
             const uint32_t fy = static_cast<uint32_t>(v >> 25) & 127;
 #if defined(__SSE2__)
+            const uint32_t* r2 = texels + static_cast<size_t>((ty0 + 2) & hMask) * texW;
             const __m128i wy = weights(fy);
             if (ux <= (uint64_t{2} << 32)) {
                 // Up to two texels per pixel: blend each texel column of the two rows once,
@@ -631,15 +657,51 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
                 constexpr int32_t kChunk = 256;
                 alignas(16) int16_t columns[(2 * kChunk + 8) * 4];
                 const __m128i zero = _mm_setzero_si128();
+                const ColumnStep* steps = j.steps;
                 while (x < x1) {
                     const int32_t n = std::min(kChunk, x1 - x);
-                    const uint32_t first = static_cast<uint32_t>(u >> 32);
+                    uint32_t first;
+                    int32_t count;
                     uint64_t frac = u & 0xFFFFFFFFu;
+                    if (steps != nullptr) {
+                        // The same columns as stepping u, looked up.
+                        first = steps[x - j.stepsX0].texel;
+                        count =
+                            static_cast<int32_t>(steps[x + n - 1 - j.stepsX0].texel - first) + 2;
+                    } else {
+                        first = static_cast<uint32_t>(u >> 32);
+                        count =
+                            static_cast<int32_t>((frac + static_cast<uint64_t>(n - 1) * ux) >> 32) +
+                            2;
+                    }
                     u += static_cast<uint64_t>(n) * ux;
-                    const auto count =
-                        static_cast<int32_t>((frac + static_cast<uint64_t>(n - 1) * ux) >> 32) + 2;
-                    for (int32_t k = 0; k < count; k += 2) {
+                    // Four columns at a time where the row does not wrap, else two.
+                    int32_t k = 0;
+                    while (k < count) {
                         const uint32_t tx = (first + static_cast<uint32_t>(k)) & wMask;
+                        if (tx + 3 <= wMask) {
+                            const __m128i a =
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + tx));
+                            const __m128i b =
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + tx));
+                            // The next row down is likely the next span's second row.
+                            _mm_prefetch(reinterpret_cast<const char*>(r2 + tx), _MM_HINT_T0);
+                            const __m128i alo = _mm_unpacklo_epi8(a, zero);
+                            const __m128i blo = _mm_unpacklo_epi8(b, zero);
+                            const __m128i ahi = _mm_unpackhi_epi8(a, zero);
+                            const __m128i bhi = _mm_unpackhi_epi8(b, zero);
+                            auto* out = reinterpret_cast<__m128i*>(columns + 4 * k);
+                            _mm_store_si128(
+                                out,
+                                _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wy),
+                                                _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wy)));
+                            _mm_store_si128(
+                                out + 1,
+                                _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wy),
+                                                _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wy)));
+                            k += 4;
+                            continue;
+                        }
                         const __m128i a = _mm_unpacklo_epi8(
                             _mm_cvtsi64_si128(static_cast<long long>(texelPair(r0, tx, wMask))),
                             zero);
@@ -650,16 +712,27 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
                         const __m128i c1 = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wy);
                         _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
                                         _mm_packs_epi32(c0, c1));
+                        k += 2;
                     }
                     // One pixel from its two columns, as four 32-bit channels.
+                    int32_t px = x;
                     auto pixel = [&]() {
-                        const auto k = static_cast<uint32_t>(frac >> 32);
-                        const uint32_t fx = static_cast<uint32_t>(frac >> 25) & 127;
-                        frac += ux;
+                        uint32_t k;
+                        __m128i w;
+                        if (steps != nullptr) {
+                            const ColumnStep& step = steps[px++ - j.stepsX0];
+                            k = step.texel - first;
+                            w = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(step.weights)),
+                                                  0);
+                        } else {
+                            k = static_cast<uint32_t>(frac >> 32);
+                            w = weights(static_cast<uint32_t>(frac >> 25) & 127);
+                            frac += ux;
+                        }
                         const __m128i pair =
                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * k));
-                        const __m128i p = _mm_madd_epi16(
-                            _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), weights(fx));
+                        const __m128i p =
+                            _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), w);
                         return _mm_srli_epi32(_mm_add_epi32(p, _mm_set1_epi32(8192)), 14);
                     };
                     const int32_t end = x + n;
@@ -837,6 +910,7 @@ void walkTriangle(const SpanJob& job, const Snapped s[3], const Target& t) {
 
 void Rasterizer::begin(const Target& target, const PixelState& state) {
     target_ = target;
+    stepsValid_ = false;
     state_ = state;
     texOr_ = 0;
     diffOr_ = 0;
@@ -862,7 +936,7 @@ void Rasterizer::begin(const Target& target, const PixelState& state) {
 }
 
 bool Rasterizer::setup(SpanJob& job, const Vertex& a, const Vertex& b, const Vertex& c,
-                       const Vertex* provoking) const {
+                       const Vertex* provoking) {
     Snapped s[3];
     if (!snap(a, &s[0]) || !snap(b, &s[1]) || !snap(c, &s[2])) return false;
     const int64_t area = area2(s[0], s[1], s[2]);
@@ -882,6 +956,8 @@ bool Rasterizer::setup(SpanJob& job, const Vertex& a, const Vertex& b, const Ver
     job.pow2 = (job.texW & job.wMask) == 0 && (job.texH & job.hMask) == 0;
     job.texOr = texOr_;
     job.diffOr = diffOr_;
+    job.steps = nullptr;
+    job.stepsX0 = 0;
 
     // Colour: constant (flat shading, or equal at the three corners) or Gouraud planes.
     uint32_t colours[3] = {a.colour, b.colour, c.colour};
@@ -965,10 +1041,40 @@ bool Rasterizer::setup(SpanJob& job, const Vertex& a, const Vertex& b, const Ver
                              : Blend::Alpha;
         job.fn = pickFast(t, d, bl);
         if (t == Tex::None) job.texOr = 0xFFFFFFFFu;  // white texel either way
+        if (t == Tex::Linear && job.vx == 0 && job.uy == 0) {
+            const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
+            const int64_t first = std::max<int64_t>(ceilDiv(minX, kSub), target_.clipX0);
+            const int64_t last = std::min<int64_t>(floorDiv(maxX, kSub), target_.clipX1 - 1);
+            if (first <= last) {
+                prepareSteps(job, static_cast<int32_t>(first), static_cast<int32_t>(last));
+            }
+        }
     } else {
         job.fn = &spanGeneral;
     }
     return true;
+}
+
+void Rasterizer::prepareSteps(SpanJob& job, int32_t x0, int32_t x1) {
+    if (x1 - x0 + 1 > kMaxSteps) return;
+    const bool cached =
+        stepsValid_ && stepsU0_ == job.u0 && stepsUx_ == job.ux && x0 >= stepsX0_ && x1 <= stepsX1_;
+    if (!cached) {
+        const uint64_t ux = job.ux;
+        uint64_t u =
+            job.u0 + static_cast<uint64_t>(static_cast<int64_t>(x0)) * ux - (uint64_t{1} << 31);
+        for (int32_t x = x0; x <= x1; ++x, u += ux) {
+            const uint32_t fx = static_cast<uint32_t>(u >> 25) & 127;
+            steps_[x - x0] = ColumnStep{static_cast<uint32_t>(u >> 32), fx << 16 | (128 - fx)};
+        }
+        stepsValid_ = true;
+        stepsU0_ = job.u0;
+        stepsUx_ = job.ux;
+        stepsX0_ = x0;
+        stepsX1_ = x1;
+    }
+    job.steps = steps_;
+    job.stepsX0 = stepsX0_;
 }
 
 void Rasterizer::triangle(const Vertex& a, const Vertex& b, const Vertex& c,

@@ -54,6 +54,12 @@ struct Vertex {
     uint32_t colour;  // ARGB
 };
 
+// Per pixel column of an unrotated bilinear triangle: the texel left of the sample point
+// (not wrapped) and the horizontal weight pair (fx << 16 | 128 - fx). The same for every row.
+struct ColumnStep {
+    uint32_t texel, weights;
+};
+
 struct SpanJob;
 using SpanFn = void (*)(const SpanJob& job, int32_t y, int32_t x0, int32_t x1);
 
@@ -67,8 +73,10 @@ struct SpanJob {
     bool perspective;
     double pq[3], pu[3], pv[3], pc[4][3];
     bool constantColour;
-    uint32_t colour;  // the colour when constant
-    bool linear;      // filter of this triangle
+    uint32_t colour;          // the colour when constant
+    bool linear;              // filter of this triangle
+    const ColumnStep* steps;  // unrotated bilinear: steps[x - stepsX0], or null
+    int32_t stepsX0;
     // Texture.
     const uint32_t* texels;
     uint32_t texW, texH, wMask, hMask;
@@ -95,13 +103,21 @@ class Rasterizer {
   private:
     // Sets up `job` for a triangle in positive orientation; false when it covers nothing.
     bool setup(SpanJob& job, const Vertex& a, const Vertex& b, const Vertex& c,
-               const Vertex* provoking) const;
+               const Vertex* provoking);
+    // Fills the column steps for pixels x0..x1 (inclusive) of the job's plane.
+    void prepareSteps(SpanJob& job, int32_t x0, int32_t x1);
 
     Target target_;
     PixelState state_;
     bool fastOk_ = false;  // the state allows the fast span loops
     uint32_t texOr_ = 0, diffOr_ = 0;
     bool usesTexture_ = true;
+    // Column steps of the last unrotated bilinear plane, reused while the plane stays.
+    static constexpr int32_t kMaxSteps = 8192;
+    ColumnStep steps_[kMaxSteps];
+    bool stepsValid_ = false;
+    uint64_t stepsU0_ = 0, stepsUx_ = 0;
+    int32_t stepsX0_ = 0, stepsX1_ = -1;
 };
 
 }  // namespace gfx::raster
