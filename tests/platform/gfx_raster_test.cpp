@@ -483,7 +483,7 @@ TEST(RasterPaths, SpecialisedLoopsEqualTheGeneralPipeline) {
         return std::uniform_real_distribution<float>(lo, hi)(rng);
     };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    for (int scene = 0; scene < 12; ++scene) {
+    for (int scene = 0; scene < 16; ++scene) {
         SCOPED_TRACE(scene);
         DeviceFixture fast(96, 72), general(96, 72);
         general.device()->setFastPathsEnabled(false);
@@ -494,7 +494,7 @@ TEST(RasterPaths, SpecialisedLoopsEqualTheGeneralPipeline) {
         std::vector<std::pair<uint32_t, std::vector<uint32_t>>> textures;
         std::vector<gfx::Format> textureFormats;
         for (int t = 0; t < 4; ++t) {
-            const uint32_t size = 1u << (1 + pick(5));
+            const uint32_t size = 1u << (1 + pick(7));
             std::vector<uint32_t> texels(size * size);
             for (uint32_t& v : texels) {
                 v = static_cast<uint32_t>(rng());
@@ -514,10 +514,15 @@ TEST(RasterPaths, SpecialisedLoopsEqualTheGeneralPipeline) {
             const uint32_t colours[] = {0xFFFFFFFFu, 0x80FFFFFFu, static_cast<uint32_t>(rng())};
             const uint32_t colour = colours[pick(3)];
             const uint32_t alphaOp = pick(2) ? gfx::kTopModulate : gfx::kTopSelectArg1;
-            const float w = uni(1, 70), h = uni(1, 50);
+            // Sizes near one texel per pixel take the loops that read neighbouring texels.
+            const float cellTexels = tex < 4 ? textures[tex].first / 4.0f : 8.0f;
+            const bool unitScale = pick(3) == 0;
+            const float w = unitScale ? cellTexels * uni(0.97f, 1.03f) : uni(1, 70);
+            const float h = unitScale ? cellTexels * 4 * uni(0.97f, 1.03f) : uni(1, 50);
             const float x = uni(-30, 100), y = uni(-30, 80), angle = rotated ? uni(-3, 3) : 0.0f;
             const int cell = pick(4);
-            const float u0 = 1.0f + cell * 0.25f, u1 = u0 + 0.25f;
+            float u0 = 1.0f + cell * 0.25f, u1 = u0 + 0.25f;
+            if (pick(4) == 0) std::swap(u0, u1);  // mirrored
             const bool gouraud = pick(6) == 0;
             const Vtx quad[4] = {{0, 0, 0, colour, u0, 1},
                                  {0, h, 0, gouraud ? 0xFF00FF00u : colour, u0, 0},
