@@ -105,15 +105,17 @@ std::vector<uint32_t> tileImage(uint32_t size, uint32_t seed) {
 }
 
 std::vector<uint32_t> spriteImage(uint32_t size, uint32_t tint) {
+    // A shaded body with a barrel to the right, so turns show.
     std::vector<uint32_t> img(size * size);
-    const float c = size / 2.0f - 0.5f;
+    const float c = size / 2.0f - 0.5f, radius = size * 0.34f;
     for (uint32_t y = 0; y < size; ++y) {
         for (uint32_t x = 0; x < size; ++x) {
             const float d = std::hypot(x - c, y - c);
-            if (d > size / 2.0f - 1) {
+            const bool barrel = x > c && std::fabs(y - c) < size * 0.07f;
+            if (d > radius && !barrel) {
                 img[y * size + x] = 0;
             } else {
-                const uint32_t shade = static_cast<uint32_t>(255 - d * 3);
+                const uint32_t shade = barrel ? 150u : static_cast<uint32_t>(255 - d * 3);
                 img[y * size + x] = 0xFF000000u | ((tint >> 16 & 255) * shade / 255) << 16 |
                                     ((tint >> 8 & 255) * shade / 255) << 8 |
                                     (tint & 255) * shade / 255;
@@ -290,6 +292,7 @@ class DeviceRenderer {
     }
 
     const uint32_t* pixels() { return device_->backBuffer().pixels; }
+    void setFastPaths(bool on) { device_->setFastPathsEnabled(on); }
 
   private:
     const DrawList& list_;
@@ -573,6 +576,15 @@ void deviceFrame(benchmark::State& state, uint32_t w, uint32_t h) {
     runFrames(state, [&] { s.device->draw(); });
 }
 
+// The same list with every pixel through the general pipeline, to show what the specialised
+// loops and the rectangle path bring.
+void deviceGeneralFrame(benchmark::State& state, uint32_t w, uint32_t h) {
+    Scene& s = scene(w, h);
+    s.device->setFastPaths(false);
+    runFrames(state, [&] { s.device->draw(); });
+    s.device->setFastPaths(true);
+}
+
 void sdlFrame(benchmark::State& state, uint32_t w, uint32_t h) {
     Scene& s = scene(w, h);
     if (!s.sdl->ok()) {
@@ -641,6 +653,11 @@ int main(int argc, char** argv) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         benchmark::RegisterBenchmark(("reference_frame/device/" + size).c_str(), deviceFrame, w, h)
             ->Unit(benchmark::kMillisecond);
+        if (w == 640) {
+            benchmark::RegisterBenchmark(("reference_frame/device-general/" + size).c_str(),
+                                         deviceGeneralFrame, w, h)
+                ->Unit(benchmark::kMillisecond);
+        }
         benchmark::RegisterBenchmark(("reference_frame/sdl/" + size).c_str(), sdlFrame, w, h)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("reference_frame/pixman/" + size).c_str(), pixmanFrame, w, h)
