@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/pixel_formats.h"
 #include "tests/platform/gfx_fixture.h"
 
 namespace {
@@ -111,6 +112,30 @@ TEST(GfxTexture, TextureMemoryRunsOutAsVideoMemory) {
               gfx::kOk);
     b->release();
     gfx::setTextureMemoryBudget(budget);
+}
+
+}  // namespace
+
+namespace {
+
+// The 16-bit formats widen through two byte tables; that must equal bit replication of the
+// whole value for every one of the 65536 values.
+template <typename Format>
+void expectTablesMatchFormula() {
+    for (uint32_t p = 0; p < 65536; ++p) {
+        const auto v = static_cast<uint16_t>(p);
+        ASSERT_EQ(Format::unpack(v), Format::formula(v)) << std::hex << p;
+    }
+}
+
+TEST(GfxTexture, ByteTablesWidenLikeBitReplication) {
+    expectTablesMatchFormula<gfx::pixel::R5G6B5>();
+    expectTablesMatchFormula<gfx::pixel::A1R5G5B5>();
+    expectTablesMatchFormula<gfx::pixel::A4R4G4B4>();
+    // Bit replication keeps the ends: 0 stays 0, all ones become 255.
+    EXPECT_EQ(gfx::pixel::R5G6B5::unpack(0xFFFF), 0xFFFFFFFFu);
+    EXPECT_EQ(gfx::pixel::R5G6B5::unpack(0x0000), 0xFF000000u);
+    EXPECT_EQ(gfx::pixel::A1R5G5B5::unpack(0x7FFF), 0x00FFFFFFu);
 }
 
 }  // namespace
