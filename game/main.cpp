@@ -43,6 +43,21 @@ __attribute__((constructor(101))) void enterDataDirectory(int argc, char** argv)
     }
 }
 
+// A whole number of at least `least`; CLI11's own range checks print their bounds in full.
+CLI::Validator wholeNumberFrom(long long least) {
+    return CLI::Validator(
+        [least](std::string& text) -> std::string {
+            try {
+                size_t used = 0;
+                const long long value = std::stoll(text, &used);
+                if (used == text.size() && value >= least) return {};
+            } catch (const std::exception&) {
+            }
+            return "'" + text + "' is not a whole number of " + std::to_string(least) + " or more";
+        },
+        "");
+}
+
 // Paths on the command line are relative to where the program was started.
 std::string fromStartDirectory(const std::string& path) {
     if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
@@ -66,7 +81,7 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", options.headless, "No window: draw into memory (tests, demos)");
     app.add_option("--frames", options.frames, "Stop after N frames, as if Escape were pressed")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(wholeNumberFrom(1));
     app.add_option("--fixed-frame-time", options.fixedFrameTime,
                    "Every frame lasts S seconds (deterministic runs)")
         ->type_name("S")
@@ -86,11 +101,11 @@ int main(int argc, char** argv) {
     app.add_option("--seed", options.seed,
                    "Seed the random numbers with N instead of the current time")
         ->type_name("N")
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumberFrom(0));
     app.add_option("--lose-device-at", options.loseDeviceAt,
                    "Make the graphics device lost before frame FRAME (testing)")
         ->type_name("FRAME")
-        ->check(CLI::NonNegativeNumber);
+        ->check(wholeNumberFrom(0));
 
     try {
         app.parse(argc, argv);
