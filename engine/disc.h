@@ -18,8 +18,14 @@
 // found in the same forward walk: step i closes the rows jmax(i) + 1 .. jmax(i - 1), whose
 // half-width is i - 1.
 //
-// Cost: one acos and one sin per octant step (about 0.71 R steps), plus the callback per run.
-// Nothing is allocated.
+// Cost: one acos and one sin per octant step (about 0.71 R steps; a clipped walk stops as soon
+// as no later row can meet its window), plus the callback per run. Nothing is allocated.
+//
+// Use: fillDiscBytes for a byte grid such as the collision mask; forEachDiscSpanClipped for
+// any other target, e.g.
+//   forEachDiscSpanClipped(cx, cy, r, width, height, [&](int32_t y, int32_t x0, int32_t x1) {
+//       std::fill(row(y) + x0, row(y) + x1 + 1, colour);  // x0..x1 inclusive, inside
+//   });
 
 #include <algorithm>
 #include <cmath>
