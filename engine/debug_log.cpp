@@ -28,8 +28,8 @@ std::string timestamp() {
     localtime_r(&now, &local);
     char text[32];
     std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %04d", kDays[local.tm_wday],
-                  kMonths[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec, local.tm_year + 1900);
+                  kMonths[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900);
     return text;
 }
 
@@ -106,6 +106,8 @@ void DebugLog::Error(const char* format, ...) const {
     va_end(args);
 }
 
-bool DebugLog::isOpen() { return logFile != nullptr; }
+bool DebugLog::isOpen() {
+    return logFile != nullptr;
+}
 
 }  // namespace kzt

@@ -5,7 +5,7 @@
 namespace kzt {
 
 class DebugLog {
-public:
+  public:
     DebugLog();
     virtual ~DebugLog();
 

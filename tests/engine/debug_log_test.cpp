@@ -13,7 +13,8 @@ using testing_support::TempDir;
 
 namespace {
 
-const std::regex kTimestamp("[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
+const std::regex kTimestamp(
+    "[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}");
 
 // The log of one "program" run in `dir`: two DebugLog objects live while `body` runs, as the
 // game's source files each have one. This test program has no other DebugLog, so the first

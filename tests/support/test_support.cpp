@@ -49,8 +49,8 @@ TempDir::TempDir() {
     std::random_device seed;
     const auto base = std::filesystem::temp_directory_path();
     do {
-        path_ = base / ("shellcast-test-" + std::to_string(::getpid()) + "-" +
-                        std::to_string(seed()));
+        path_ =
+            base / ("shellcast-test-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
     } while (std::filesystem::exists(path_));
     std::filesystem::create_directories(path_);
 }
@@ -65,6 +65,8 @@ ScopedWorkingDirectory::ScopedWorkingDirectory(const std::filesystem::path& dir)
     std::filesystem::current_path(dir);
 }
 
-ScopedWorkingDirectory::~ScopedWorkingDirectory() { std::filesystem::current_path(previous_); }
+ScopedWorkingDirectory::~ScopedWorkingDirectory() {
+    std::filesystem::current_path(previous_);
+}
 
 }  // namespace testing_support

@@ -18,20 +18,20 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes);
 // Remembers the length of "debug.log" when constructed; lines() returns the lines written
 // since then, without their CR LF ends, converted to UTF-8 so tests compare with our sources.
 class LogCapture {
-public:
+  public:
     LogCapture();
     std::vector<std::string> lines() const;
     // True when some line written since construction equals `line` exactly.
     bool contains(std::string_view line) const;
 
-private:
+  private:
     size_t start_;
 };
 
 // A fresh directory under the system's temporary directory, removed with its content on
 // destruction.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -39,17 +39,17 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Changes the working directory for the lifetime of the object.
 class ScopedWorkingDirectory {
-public:
+  public:
     explicit ScopedWorkingDirectory(const std::filesystem::path& dir);
     ~ScopedWorkingDirectory();
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 
