@@ -1,0 +1,349 @@
+// The specialised span loops: one per sampler (none, point, linear), colour source (white,
+// constant, Gouraud) and blend (opaque, source alpha), chosen once per triangle. Groups of four
+// pixels go through SSE2; unrotated spans read texture rows directly.
+
+#include <algorithm>
+
+#include "platform/gfx/pixel_math.h"
+#include "platform/gfx/spans.h"
+
+namespace gfx::raster {
+
+namespace {
+
+template <Blend B>
+inline void put(uint32_t* dst, uint32_t src) {
+    if constexpr (B == Blend::Opaque) {
+        *dst = src | 0xFF000000u;
+    } else {
+        const uint32_t a = src >> 24;
+        if (a == 0) return;  // fully transparent: the target keeps its pixel
+        *dst = a == 255 ? (src | 0xFF000000u) : blendAlpha(src, *dst, a);
+    }
+}
+
+#if defined(__SSE2__)
+// put<B>(shade(texel)) for four texels; `diffuse` holds the constant colour in 16-bit lanes.
+template <Diff D, Blend B>
+inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i src = _mm_or_si128(texels, texOr);
+    if constexpr (D == Diff::Constant) {
+        src = _mm_packus_epi16(mul255x2(_mm_unpacklo_epi8(src, zero), diffuse),
+                               mul255x2(_mm_unpackhi_epi8(src, zero), diffuse));
+    }
+    auto* out = reinterpret_cast<__m128i*>(dst);
+    if constexpr (B == Blend::Opaque) {
+        _mm_storeu_si128(out, _mm_or_si128(src, opaque));
+    } else {
+        const __m128i alpha = _mm_srli_epi32(src, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return;  // transparent
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(out, _mm_or_si128(src, opaque));
+            return;
+        }
+        const __m128i d = _mm_loadu_si128(out);
+        const __m128i lo = blendAlphaX2(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = blendAlphaX2(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(out, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+}
+#endif
+
+template <Tex T, Diff D, Blend B>
+void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
+    const Target& t = *j.target;
+    uint32_t* row = t.colour + static_cast<size_t>(y) * t.pitch;
+    const uint64_t xs = static_cast<uint64_t>(static_cast<int64_t>(x0));
+    const uint64_t ys = static_cast<uint64_t>(static_cast<int64_t>(y));
+    uint64_t u = j.u0 + xs * j.ux + ys * j.uy;
+    uint64_t v = j.v0 + xs * j.vx + ys * j.vy;
+    const uint64_t ux = j.ux, vx = j.vx;
+    const uint32_t texOr = j.texOr;
+    const uint32_t diffConst = j.colour | j.diffOr;
+    int64_t c[4] = {0, 0, 0, 0};
+    if constexpr (D == Diff::Gouraud) {
+        for (int k = 0; k < 4; ++k) c[k] = evalPlane(j.c0[k], j.cx[k], j.cy[k], x0, y);
+    }
+    const uint32_t* texels = j.texels;
+    const uint32_t texW = j.texW, wMask = j.wMask, hMask = j.hMask;
+
+    auto shade = [&](uint32_t texel) -> uint32_t {
+        if constexpr (D == Diff::White) {
+            return texel | texOr;
+        } else if constexpr (D == Diff::Constant) {
+            return mulArgb(texel | texOr, diffConst);
+        } else {
+            const uint32_t diffuse =
+                (channel(c[0]) | channel(c[1]) << 8 | channel(c[2]) << 16 | channel(c[3]) << 24) |
+                j.diffOr;
+            return mulArgb(texel | texOr, diffuse);
+        }
+    };
+    auto stepColour = [&]() {
+        if constexpr (D == Diff::Gouraud) {
+            for (int k = 0; k < 4; ++k) c[k] = addModular(c[k], j.cx[k]);
+        }
+    };
+    // Runs `texel(x)` for each pixel of [x, end) and puts it; four at a time where it can.
+    int32_t x = x0;
+#if defined(__SSE2__)
+    const __m128i texOr4 = _mm_set1_epi32(static_cast<int>(texOr));
+    const __m128i diffuse16 =
+        _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(diffConst)), _mm_setzero_si128());
+#endif
+    auto run = [&](int32_t end, auto&& texel) {
+#if defined(__SSE2__)
+        if constexpr (D != Diff::Gouraud) {
+            for (; x + 4 <= end; x += 4) {
+                const uint32_t a = texel(), b = texel(), cc = texel(), d = texel();
+                put4<D, B>(row + x,
+                           _mm_set_epi32(static_cast<int>(d), static_cast<int>(cc),
+                                         static_cast<int>(b), static_cast<int>(a)),
+                           texOr4, diffuse16);
+            }
+        }
+#endif
+        for (; x < end; ++x) {
+            const uint32_t tx = texel();
+            if constexpr (B == Blend::Alpha && D != Diff::Gouraud) {
+                if ((tx | texOr) < 0x01000000u) continue;  // transparent texel
+            }
+            put<B>(row + x, shade(tx));
+            stepColour();
+        }
+    };
+
+    if constexpr (T == Tex::None) {
+        if constexpr (D != Diff::Gouraud) {
+            // One colour for the whole span.
+            const uint32_t src = shade(0xFFFFFFFFu);
+            if constexpr (B == Blend::Opaque) {
+                std::fill(row + x0, row + x1, src | 0xFF000000u);
+            } else {
+                run(x1, [] { return 0xFFFFFFFFu; });
+            }
+        } else {
+            run(x1, [] { return 0xFFFFFFFFu; });
+        }
+    } else if constexpr (T == Tex::Point) {
+        if (vx == 0) {
+            // Unrotated: the whole span reads one texture row.
+            const uint32_t* trow = texels + static_cast<size_t>((v >> 32) & hMask) * texW;
+#if defined(__SSE2__)
+            if constexpr (D != Diff::Gouraud) {
+                for (; x + 4 <= x1; x += 4) {
+                    const auto i0 = static_cast<uint32_t>(u >> 32);
+                    const auto i3 = static_cast<uint32_t>((u + 3 * ux) >> 32);
+                    __m128i four;
+                    if (i3 - i0 == 3 && (i0 & wMask) + 3 <= wMask) {
+                        // Four neighbouring texels (each step exactly one): one load.
+                        four =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(trow + (i0 & wMask)));
+                        u += 4 * ux;
+                    } else {
+                        const uint32_t a = trow[(u >> 32) & wMask];
+                        const uint32_t b = trow[((u + ux) >> 32) & wMask];
+                        const uint32_t cc = trow[((u + 2 * ux) >> 32) & wMask];
+                        const uint32_t d = trow[(i3)&wMask];
+                        u += 4 * ux;
+                        four = _mm_set_epi32(static_cast<int>(d), static_cast<int>(cc),
+                                             static_cast<int>(b), static_cast<int>(a));
+                    }
+                    put4<D, B>(row + x, four, texOr4, diffuse16);
+                }
+            }
+#endif
+            run(x1, [&] {
+                const uint32_t texel = trow[(u >> 32) & wMask];
+                u += ux;
+                return texel;
+            });
+        } else {
+            run(x1, [&] {
+                const uint32_t texel =
+                    texels[static_cast<size_t>((v >> 32) & hMask) * texW + ((u >> 32) & wMask)];
+                u += ux;
+                v += vx;
+                return texel;
+            });
+        }
+    } else {
+        constexpr uint64_t kHalfTexel = uint64_t{1} << 31;
+        u -= kHalfTexel;
+        v -= kHalfTexel;
+        if (vx == 0) {
+            // Unrotated: two fixed texture rows and one vertical weight for the span.
+            const uint32_t ty0 = static_cast<uint32_t>(v >> 32) & hMask;
+            const uint32_t* r0 = texels + static_cast<size_t>(ty0) * texW;
+            const uint32_t* r1 = texels + static_cast<size_t>((ty0 + 1) & hMask) * texW;
+            const uint32_t fy = static_cast<uint32_t>(v >> 25) & 127;
+#if defined(__SSE2__)
+            const uint32_t* r2 = texels + static_cast<size_t>((ty0 + 2) & hMask) * texW;
+            const __m128i wy = weights(fy);
+            if (ux <= (uint64_t{2} << 32)) {
+                // Up to two texels per pixel: blend each texel column of the two rows once,
+                // then each pixel only blends two neighbouring columns. The sum is the same
+                // as blending the rows first.
+                constexpr int32_t kChunk = 256;
+                alignas(16) int16_t columns[(2 * kChunk + 8) * 4];
+                const __m128i zero = _mm_setzero_si128();
+                const ColumnStep* steps = j.steps;
+                while (x < x1) {
+                    const int32_t n = std::min(kChunk, x1 - x);
+                    uint32_t first;
+                    int32_t count;
+                    uint64_t frac = u & 0xFFFFFFFFu;
+                    if (steps != nullptr) {
+                        // The same columns as stepping u, looked up.
+                        first = steps[x - j.stepsX0].texel;
+                        count =
+                            static_cast<int32_t>(steps[x + n - 1 - j.stepsX0].texel - first) + 2;
+                    } else {
+                        first = static_cast<uint32_t>(u >> 32);
+                        count =
+                            static_cast<int32_t>((frac + static_cast<uint64_t>(n - 1) * ux) >> 32) +
+                            2;
+                    }
+                    u += static_cast<uint64_t>(n) * ux;
+                    // Four columns at a time where the row does not wrap, else two.
+                    int32_t k = 0;
+                    while (k < count) {
+                        const uint32_t tx = (first + static_cast<uint32_t>(k)) & wMask;
+                        if (tx + 3 <= wMask) {
+                            const __m128i a =
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + tx));
+                            const __m128i b =
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + tx));
+                            // The next row down is likely the next span's second row.
+                            _mm_prefetch(reinterpret_cast<const char*>(r2 + tx), _MM_HINT_T0);
+                            const __m128i alo = _mm_unpacklo_epi8(a, zero);
+                            const __m128i blo = _mm_unpacklo_epi8(b, zero);
+                            const __m128i ahi = _mm_unpackhi_epi8(a, zero);
+                            const __m128i bhi = _mm_unpackhi_epi8(b, zero);
+                            auto* out = reinterpret_cast<__m128i*>(columns + 4 * k);
+                            _mm_store_si128(
+                                out,
+                                _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wy),
+                                                _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wy)));
+                            _mm_store_si128(
+                                out + 1,
+                                _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wy),
+                                                _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wy)));
+                            k += 4;
+                            continue;
+                        }
+                        const __m128i a = _mm_unpacklo_epi8(
+                            _mm_cvtsi64_si128(static_cast<long long>(texelPair(r0, tx, wMask))),
+                            zero);
+                        const __m128i b = _mm_unpacklo_epi8(
+                            _mm_cvtsi64_si128(static_cast<long long>(texelPair(r1, tx, wMask))),
+                            zero);
+                        const __m128i c0 = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wy);
+                        const __m128i c1 = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wy);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
+                                        _mm_packs_epi32(c0, c1));
+                        k += 2;
+                    }
+                    // One pixel from its two columns, as four 32-bit channels.
+                    int32_t px = x;
+                    auto pixel = [&]() {
+                        uint32_t k;
+                        __m128i w;
+                        if (steps != nullptr) {
+                            const ColumnStep& step = steps[px++ - j.stepsX0];
+                            k = step.texel - first;
+                            w = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(step.weights)),
+                                                  0);
+                        } else {
+                            k = static_cast<uint32_t>(frac >> 32);
+                            w = weights(static_cast<uint32_t>(frac >> 25) & 127);
+                            frac += ux;
+                        }
+                        const __m128i pair =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * k));
+                        const __m128i p =
+                            _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), w);
+                        return _mm_srli_epi32(_mm_add_epi32(p, _mm_set1_epi32(8192)), 14);
+                    };
+                    const int32_t end = x + n;
+                    if constexpr (D != Diff::Gouraud) {
+                        for (; x + 4 <= end; x += 4) {
+                            const __m128i p0 = pixel(), p1 = pixel(), p2 = pixel(), p3 = pixel();
+                            put4<D, B>(
+                                row + x,
+                                _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)),
+                                texOr4, diffuse16);
+                        }
+                    }
+                    run(end, [&] {
+                        __m128i p = pixel();
+                        p = _mm_packs_epi32(p, p);
+                        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+                    });
+                }
+                return;
+            }
+#endif
+            run(x1, [&] {
+                const uint32_t tx = static_cast<uint32_t>(u >> 32) & wMask;
+                const uint32_t fx = static_cast<uint32_t>(u >> 25) & 127;
+                u += ux;
+#if defined(__SSE2__)
+                return bilerpPairs(texelPair(r0, tx, wMask), texelPair(r1, tx, wMask), weights(fx),
+                                   wy);
+#else
+                const uint32_t tx1 = (tx + 1) & wMask;
+                return bilerpScalar(r0[tx], r0[tx1], r1[tx], r1[tx1], fx, fy);
+#endif
+            });
+            return;
+        }
+        run(x1, [&] {
+            const uint32_t tx0 = static_cast<uint32_t>(u >> 32) & wMask;
+            const uint32_t tx1 = (tx0 + 1) & wMask;
+            const uint32_t ty0 = static_cast<uint32_t>(v >> 32) & hMask;
+            const uint32_t ty1 = (ty0 + 1) & hMask;
+            const uint32_t fx = static_cast<uint32_t>(u >> 25) & 127;
+            const uint32_t fy = static_cast<uint32_t>(v >> 25) & 127;
+            const uint32_t* r0 = texels + static_cast<size_t>(ty0) * texW;
+            const uint32_t* r1 = texels + static_cast<size_t>(ty1) * texW;
+            u += ux;
+            v += vx;
+            return bilerp(r0[tx0], r0[tx1], r1[tx0], r1[tx1], fx, fy);
+        });
+    }
+}
+
+template <Tex T, Diff D>
+SpanFn pickBlend(Blend b) {
+    return b == Blend::Opaque ? &spanFast<T, D, Blend::Opaque> : &spanFast<T, D, Blend::Alpha>;
+}
+
+template <Tex T>
+SpanFn pickDiff(Diff d, Blend b) {
+    switch (d) {
+        case Diff::White:
+            return pickBlend<T, Diff::White>(b);
+        case Diff::Constant:
+            return pickBlend<T, Diff::Constant>(b);
+        default:
+            return pickBlend<T, Diff::Gouraud>(b);
+    }
+}
+
+}  // namespace
+
+SpanFn pickFastSpan(Tex t, Diff d, Blend b) {
+    switch (t) {
+        case Tex::None:
+            return pickDiff<Tex::None>(d, b);
+        case Tex::Point:
+            return pickDiff<Tex::Point>(d, b);
+        default:
+            return pickDiff<Tex::Linear>(d, b);
+    }
+}
+
+}  // namespace gfx::raster
