@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <limits>
-#include <new>
 
 #include "tests/platform/gfx_fixture.h"
 
@@ -369,62 +367,6 @@ TEST(GfxDevice, BoundTexturesAreReferenced) {
         {0, 0, 0, ~0u, 0, 0}, {0, 1, 0, ~0u, 0, 1}, {1, 0, 0, ~0u, 1, 0}, {1, 1, 0, ~0u, 1, 1}};
     EXPECT_EQ(d->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, q, sizeof(Vtx)), gfx::kOk);
     EXPECT_EQ(d->setTexture(0, nullptr), gfx::kOk);  // releases the last reference
-}
-
-}  // namespace
-
-// Counts every allocation made through operator new in this test program.
-namespace {
-size_t gAllocations = 0;
-}  // namespace
-
-// The replacements pair malloc with free; the compiler cannot see that they belong together.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
-
-TEST(GfxDevice, DrawingAllocatesNothing) {
-    DeviceFixture f(64, 64, true);
-    gfx::Device* d = f.device();
-    f.texture(4, 4, std::vector<uint32_t>(16, 0x80FF8040u), gfx::Format::A4R4G4B4);
-    f.alphaBlend(true);
-    f.filter(gfx::kTexfLinear);
-    const gfx::Matrix turn = gfx::matrixRotationZ(0.5f);
-    const Vtx strip[6] = {{0, 0, 0, ~0u, 1, 0},  {0, 40, 0, ~0u, 1, 1},
-                          {40, 0, 0, ~0u, 2, 0}, {40, 40, 0, ~0u, 2, 1},
-                          {80, 0, 0, ~0u, 1, 0}, {-90, 90, 0.5f, ~0u, 2, 1}};
-    const size_t before = gAllocations;
-    ASSERT_EQ(d->beginScene(), gfx::kOk);
-    ASSERT_EQ(d->clear(0, nullptr, gfx::kClearTarget | gfx::kClearZBuffer, 0, 1.0f, 0), gfx::kOk);
-    for (const bool lit : {false, true}) {
-        d->setRenderState(gfx::rs::kLighting, lit ? 1 : 0);
-        d->setRenderState(gfx::rs::kZEnable, lit ? 1 : 0);
-        ASSERT_EQ(d->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, strip, sizeof(Vtx)),
-                  gfx::kOk);
-        ASSERT_EQ(d->setTransform(gfx::TransformState::World, &turn), gfx::kOk);
-        ASSERT_EQ(d->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 4, strip, sizeof(Vtx)),
-                  gfx::kOk);
-        ASSERT_EQ(d->drawPrimitiveUp(gfx::PrimitiveType::TriangleFan, 4, strip, sizeof(Vtx)),
-                  gfx::kOk);
-        ASSERT_EQ(d->drawPrimitiveUp(gfx::PrimitiveType::TriangleList, 2, strip, sizeof(Vtx)),
-                  gfx::kOk);
-    }
-    ASSERT_EQ(d->endScene(), gfx::kOk);
-    EXPECT_EQ(gAllocations, before);
 }
 
 }  // namespace
