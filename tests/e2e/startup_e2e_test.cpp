@@ -1,0 +1,331 @@
+// The game binary on bad input: options it cannot use, graphics packages that lack a picture,
+// maps and settings files that are missing or broken.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_support.h"
+#include "tools/common/image_io.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kHint = "Run with --help for more information.";
+const char* const kClosingStamp =
+    ">  Debug\\.log encerrado em: (Mon|Tue|Wed|Thu|Fri|Sat|Sun) "
+    "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{2} \\d{2}:\\d{2}:\\d{2} \\d{4}\\.";
+
+// The last two lines of a log that was closed properly.
+void expectClosed(const std::vector<std::string>& log) {
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_TRUE(std::regex_match(log[log.size() - 2], std::regex(kClosingStamp)))
+        << log[log.size() - 2];
+    EXPECT_EQ(log.back(), "> " + std::string(50, '='));
+}
+
+bool emptyOrMissing(const fs::path& dir) {
+    return !fs::exists(dir) || fs::is_empty(dir);
+}
+
+// ---- command line ----
+
+struct BadOptions {
+    const char* what;
+    std::vector<std::string> args;
+};
+
+TEST(CommandLine, BadOptionsExitWithStatusTwoAndTheHint) {
+    const BadOptions cases[] = {
+        {"unknown option", {"--bogus"}},
+        {"stray argument", {"--headless", "extra"}},
+        {"no frames", {"--frames", "0"}},
+        {"frames not a number", {"--frames", "ten"}},
+        {"frame time of zero", {"--fixed-frame-time", "0"}},
+        {"negative seed", {"--seed", "-3"}},
+        {"screenshot interval without a directory", {"--screenshot-every", "5"}},
+        {"negative screenshot frame", {"--screenshot-at", "-1", "x.png"}},
+        {"negative device-loss frame", {"--lose-device-at", "-2"}},
+        {"option without its value", {"--headless", "--input"}},
+    };
+    for (const BadOptions& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDir dir;
+        const RunResult r = dir.run(c.args);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(kHint), std::string::npos) << r.err;
+        // Refused before start-up: no device was made.
+        EXPECT_FALSE(hasLine(dir.logLines(), ">.*Direct3d.*"));
+    }
+}
+
+TEST(CommandLine, HelpListsTheRunOptions) {
+    const RunResult r = runProgram(SHELLCAST_PATH, {"--help"}, 60);
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--headless", "--frames", "--fixed-frame-time", "--input",
+                               "--screenshot-every", "--screenshot-at", "--data", "--dump-mask",
+                               "--dump-state", "--seed", "--lose-device-at"}) {
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(CommandLine, UnusableDataDirectoryOrInputScriptIsNamed) {
+    GameDir dir;
+    const std::string missingDir = (dir / "no such dir").string();
+    RunResult r = runProgram(SHELLCAST_PATH, {"--data", missingDir, "--headless"}, 60);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(missingDir), std::string::npos) << r.err;
+
+    const std::string missingScript = (dir / "none.input").string();
+    r = dir.run({"--headless", "--input", missingScript});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(missingScript), std::string::npos) << r.err;
+
+    dir.writeFile("bad.input", "0 mouse 10 10\n5 key down SPAC\n");
+    r = dir.run({"--headless", "--input", (dir / "bad.input").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("bad.input:2:"), std::string::npos) << r.err;
+    EXPECT_FALSE(hasLine(dir.logLines(), ">.*Direct3d.*"));
+}
+
+// ---- graphics package ----
+
+struct MissingPicture {
+    const char* what;
+    const char* member;  // removed from gfx.kpf; null: no gfx.kpf at all
+    std::string warning;
+    const char* lastLoaded;  // the texture loaded just before, if any
+};
+
+TEST(StartupFailure, MissingStartupTextureEndsTheProgramBeforeAnyFrame) {
+    const MissingPicture cases[] = {
+        {"no graphics package", nullptr,
+         ">WARNING: Faltando arquivo mensagens01\\.tga no arquivo de gfx .*", nullptr},
+        {"no novamira.tga", "novamira.tga",
+         literal(">WARNING: Faltando arquivo no arquivo de gfx Data\\gfx.kpf."),
+         "> Textura diversos\\.tga carregada com sucesso\\."},
+        {"no fonte01.tga", "fonte01.tga",
+         literal(">WARNING: Faltando arquivo no arquivo de gfx Data\\gfx.kpf."),
+         "> Textura vento\\.tga carregada com sucesso\\."},
+    };
+    for (const MissingPicture& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDir dir;
+        if (c.member == nullptr) {
+            fs::remove(dir / "Data" / "gfx.kpf");
+        } else {
+            dir.writeGfx(withoutMember(defaultGfxMembers(), c.member));
+        }
+        std::vector<std::string> args = headlessArgs(30, 1);
+        for (const std::string& a :
+             {std::string("--screenshot-every"), std::string("1"), (dir / "shots").string(),
+              std::string("--dump-state"), (dir / "state.json").string()}) {
+            args.push_back(a);
+        }
+        const RunResult r = dir.run(args);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> log = dir.logLines();
+        if (c.lastLoaded != nullptr) {
+            EXPECT_EQ(findInOrder(log, {c.lastLoaded, c.warning}), "");
+        } else {
+            EXPECT_TRUE(hasLine(log, c.warning));
+        }
+        // No frame, no shut-down statistics, no dumps; the log is still closed.
+        EXPECT_TRUE(emptyOrMissing(dir / "shots"));
+        EXPECT_FALSE(hasLine(log, "> Menor taxa de framerate.*"));
+        EXPECT_FALSE(hasLine(log, "> Textura p1\\.tga.*"));
+        EXPECT_FALSE(fs::exists(dir / "state.json"));
+        expectClosed(log);
+    }
+}
+
+TEST(StartupFailure, MissingVehiclePictureEndsTheLoopAtItsFirstTurn) {
+    GameDir dir;
+    dir.writeGfx(withoutMember(defaultGfxMembers(), "p3.tga"));
+    // --frames is only a safety net: the loop must end before the first frame.
+    std::vector<std::string> args = headlessArgs(600, 1);
+    for (const std::string& a :
+         {std::string("--screenshot-every"), std::string("1"), (dir / "shots").string(),
+          std::string("--dump-state"), (dir / "state.json").string()}) {
+        args.push_back(a);
+    }
+    const RunResult r = dir.run(args);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> log = dir.logLines();
+    EXPECT_EQ(findInOrder(log,
+                          {
+                              "> Textura p2\\.tga carregada com sucesso\\.",
+                              ">WARNING: Faltando arquivo p3\\.tga no arquivo de gfx "
+                              "(Data\\\\)?gfx\\.kpf\\.",
+                              // Start-up goes on to the map; the loop then ends at once.
+                              "> Mapa \\[Mapa Teste\\.map\\] carregado com sucesso\\.",
+                              "> ",
+                              "> Menor taxa de framerate\\.\\.: 999 fps\\.",
+                              "> Taxa média de framerate\\.\\.: 0 fps\\.",
+                              "> Maior taxa de framerate\\.\\.: 0 fps\\.",
+                          }),
+              "");
+    EXPECT_FALSE(hasLine(log, "> Textura p4\\.tga.*"));
+    EXPECT_TRUE(emptyOrMissing(dir / "shots"));
+    expectClosed(log);
+
+    // No frame ran: every player is still where start-up put it.
+    const Json state = readJson(dir / "state.json");
+    ASSERT_EQ(state["players"].size(), 9u);
+    EXPECT_EQ(state["players"][0]["name"].string(), "Jogador 01");
+    EXPECT_EQ(state["players"][0]["x"].number(), 100.0);
+    EXPECT_EQ(state["players"][0]["y"].number(), 50.0);
+    for (size_t i = 0; i < 8; ++i) {
+        const Json& p = state["players"][i + 1];
+        EXPECT_EQ(p["name"].string(), "kzt_" + std::to_string(i));
+        EXPECT_EQ(p["x"].number(), 1000.0 - 64.0 * static_cast<double>(i));
+        EXPECT_EQ(p["y"].number(), 10.0);
+    }
+    for (size_t i = 0; i < 9; ++i) {
+        const Json& p = state["players"][i];
+        EXPECT_EQ(p["airborne"].number(), 1.0);
+        EXPECT_GE(p["vehicle"].number(), 0.0);
+        EXPECT_LE(p["vehicle"].number(), 9.0);
+        EXPECT_GE(p["character"].number(), 0.0);
+        EXPECT_LE(p["character"].number(), 7.0);
+    }
+}
+
+// ---- map ----
+
+struct BadMap {
+    const char* what;
+    std::string warning;
+};
+
+TEST(BadMap, GameRunsOnAnEmptyBattlefield) {
+    // A map package whose tile 07.tga is no picture.
+    auto brokenTile = defaultMapMembers();
+    for (auto& m : brokenTile) {
+        if (m.name == "07.tga") m.bytes = "not a picture";
+    }
+    const struct {
+        BadMap expect;
+        std::function<void(GameDir&)> prepare;
+    } cases[] = {
+        {{"no map file", literal(">WARNING: Arquivo de mapas Mapa Teste.map não encontrado.")},
+         [](GameDir& d) { d.removeMap(); }},
+        {{"not a package", literal(">WARNING: Arquivo de mapas Mapa Teste.map não encontrado.")},
+         [](GameDir& d) { d.writeMapBytes("this is no map package, just text\n"); }},
+        {{"too few members", literal(">WARNING: Arquivo de mapas Mapa Teste.map inválido.")},
+         [](GameDir& d) {
+             d.writeMap({{"01.tga", memberBytes(defaultMapMembers(), "01.tga")},
+                         {"mask.raw", defaultMask()}});
+         }},
+        {{"no collision mask",
+          literal(">WARNING: Faltando arquivo mask.raw no arquivo de mapas Mapa Teste.map.")},
+         [](GameDir& d) { d.writeMap(withoutMember(defaultMapMembers(), "mask.raw")); }},
+        {{"a tile that does not decode",
+          literal(">WARNING: Erro ao carregar 07.tga do arquivo de mapas Mapa Teste.map.")},
+         [&](GameDir& d) { d.writeMap(brokenTile); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expect.what);
+        GameDir dir;
+        c.prepare(dir);
+        // The pointer stays in the middle, so the view does not scroll.
+        dir.writeFile("run.input", "0 mouse 320 240\n");
+        std::vector<std::string> args = headlessArgs(40, 1);
+        for (const std::string& a :
+             {std::string("--input"), (dir / "run.input").string(), std::string("--screenshot-at"),
+              std::string("39"), (dir / "shot.png").string(), std::string("--dump-mask"),
+              (dir / "mask.pgm").string(), std::string("--dump-state"),
+              (dir / "state.json").string()}) {
+            args.push_back(a);
+        }
+        const RunResult r = dir.run(args);
+        EXPECT_FALSE(r.timedOut);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> log = dir.logLines();
+        EXPECT_TRUE(hasLine(log, c.expect.warning));
+        EXPECT_FALSE(hasLine(log, "> Mapa \\[.*\\] carregado com sucesso\\."));
+        // Frames ran to the end.
+        EXPECT_TRUE(hasLine(log, "> Menor taxa de framerate\\.\\.: \\d+ fps\\."));
+        expectClosed(log);
+
+        // No ground anywhere: the mask is free space and every player is still falling.
+        const Pgm mask = readPgm(dir / "mask.pgm");
+        ASSERT_EQ(mask.width, kMapWidth);
+        ASSERT_EQ(mask.height, kMapHeight);
+        EXPECT_EQ(mask.pixels.find_first_not_of('\xFF'), std::string::npos);
+        const Json state = readJson(dir / "state.json");
+        ASSERT_EQ(state["players"].size(), 9u);
+        for (size_t i = 0; i < 9; ++i) {
+            EXPECT_EQ(state["players"][i]["airborne"].number(), 1.0) << i;
+            EXPECT_GT(state["players"][i]["y"].number(), 60.0) << i;
+        }
+        // Nothing drawn behind the players: the middle of the picture is the clear colour.
+        const tools::Canvas shot = readPng(dir / "shot.png");
+        ASSERT_EQ(shot.width(), kScreenWidth);
+        ASSERT_EQ(shot.height(), kScreenHeight);
+        int lit = 0;
+        for (int y = 260; y < 360; ++y) {
+            for (int x = 400; x < 500; ++x) {
+                const tools::Rgba p = shot.at(x, y);
+                if (p.r != 0 || p.g != 0 || p.b != 0) ++lit;
+            }
+        }
+        EXPECT_EQ(lit, 0);
+    }
+}
+
+// ---- settings file ----
+
+TEST(BadConfig, WarnsAndKeepsTheGamesOwnDisplayMode) {
+    // A record asking for 800x600 in full screen at 16 bits, behind a bad header.
+    std::string record(20, '\0');
+    record[0] = '\x20';
+    record[1] = '\x03';  // 800
+    record[4] = '\x58';
+    record[5] = '\x02';  // 600
+    record[8] = 16;
+    record[10] = 1;
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"wrong magic", std::string("[KZTCFGFileV11]\0", 16) + record},
+        {"magic without its terminating zero", std::string("[KZTCFGFileV10]X") + record},
+        {"cut inside the magic", "[KZTCFG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameDir dir;
+        dir.writeFile("config.cfg", c.bytes);
+        std::vector<std::string> args = headlessArgs(3, 1);
+        for (const std::string& a :
+             {std::string("--screenshot-at"), std::string("2"), (dir / "shot.png").string()}) {
+            args.push_back(a);
+        }
+        const RunResult r = dir.run(args);
+        EXPECT_FALSE(r.timedOut);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> log = dir.logLines();
+        EXPECT_EQ(findInOrder(log, {literal(">WARNING: Erro ao ler arquivo de configurações "
+                                            "\"config.cfg\". Arquivo inválido."),
+                                    literal("> Direct3d iniciado com sucesso em 640x480x32bpp."),
+                                    "> Mapa \\[Mapa Teste\\.map\\] carregado com sucesso\\.",
+                                    "> Menor taxa de framerate\\.\\.: \\d+ fps\\."}),
+                  "");
+        const tools::Canvas shot = readPng(dir / "shot.png");
+        EXPECT_EQ(shot.width(), kScreenWidth);
+        EXPECT_EQ(shot.height(), kScreenHeight);
+    }
+}
+
+}  // namespace
+}  // namespace e2e
