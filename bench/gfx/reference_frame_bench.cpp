@@ -399,10 +399,11 @@ class PixmanRenderer {
         for (const Quad& q : list_.quads) {
             const pixman_color_t colour = premultiplied(q.colour);
             if (q.texture < 0) {
-                const pixman_rectangle16_t r{static_cast<int16_t>(std::lround(q.x)),
-                                             static_cast<int16_t>(std::lround(q.y)),
-                                             static_cast<uint16_t>(std::lround(q.w)),
-                                             static_cast<uint16_t>(std::lround(q.h))};
+                const auto x0 = static_cast<int16_t>(std::ceil(q.x));
+                const auto y0 = static_cast<int16_t>(std::ceil(q.y));
+                const pixman_rectangle16_t r{x0, y0,
+                                             static_cast<uint16_t>(std::ceil(q.x + q.w) - x0),
+                                             static_cast<uint16_t>(std::ceil(q.y + q.h) - y0)};
                 pixman_image_fill_rectangles(PIXMAN_OP_OVER, dst_, &colour, 1, &r);
                 continue;
             }
@@ -432,8 +433,8 @@ class PixmanRenderer {
             // The turned quad's bounding box on the screen.
             const double ex = (std::fabs(c) * q.w + std::fabs(s) * q.h) / 2.0;
             const double ey = (std::fabs(s) * q.w + std::fabs(c) * q.h) / 2.0;
-            const int x0 = std::max(0, static_cast<int>(std::floor(cx - ex)));
-            const int y0 = std::max(0, static_cast<int>(std::floor(cy - ey)));
+            const int x0 = std::max(0, static_cast<int>(std::floor(cx - ex - 1)));
+            const int y0 = std::max(0, static_cast<int>(std::floor(cy - ey - 1)));
             const int x1 = std::min(sw, static_cast<int>(std::ceil(cx + ex)));
             const int y1 = std::min(sh, static_cast<int>(std::ceil(cy + ey)));
             if (x0 >= x1 || y0 >= y1) continue;
@@ -514,10 +515,28 @@ double meanDifference(const uint32_t* a, uint32_t aPitch, const uint32_t* b, uin
 }
 
 // Pictures further apart than this are not the same list drawn.
-constexpr double kComparable = 8.0;
+constexpr double kComparable = 4.0;
+
+// The list for the peers: the engine's projection runs from x = -1 at the left edge to the
+// width at the right, so the device puts world x at (x + 1) * W / (W + 1) on the screen. The
+// peers draw each quad where the device puts it, but at its own size, so that they keep their
+// fastest case (copies without scaling) while the pictures still line up.
+DrawList placedAsDevice(const DrawList& list) {
+    DrawList placed = list;
+    const float k = static_cast<float>(list.width) / static_cast<float>(list.width + 1);
+    for (Quad& q : placed.quads) {
+        if (q.rotation == 0.0f) {
+            q.x = std::ceil((q.x + 1.0f) * k);  // the first pixel the device covers
+            q.y = std::ceil(q.y);
+        } else {
+            q.x = (q.x + q.w / 2.0f + 1.0f) * k - q.w / 2.0f;  // the same centre
+        }
+    }
+    return placed;
+}
 
 struct Scene {
-    DrawList list;
+    DrawList list, peerList;
     std::unique_ptr<DeviceRenderer> device;
     std::unique_ptr<SdlRenderer> sdl;
     std::unique_ptr<PixmanRenderer> pixman;
@@ -535,8 +554,9 @@ Scene& scene(uint32_t width, uint32_t height) {
         s.list = referenceList(width, height);
         s.device = std::make_unique<DeviceRenderer>(s.list);
         const std::vector<Picture> sampled = s.device->load(sourcePictures());
-        s.sdl = std::make_unique<SdlRenderer>(s.list, sampled);
-        s.pixman = std::make_unique<PixmanRenderer>(s.list, sampled);
+        s.peerList = placedAsDevice(s.list);
+        s.sdl = std::make_unique<SdlRenderer>(s.peerList, sampled);
+        s.pixman = std::make_unique<PixmanRenderer>(s.peerList, sampled);
         s.device->draw();
         s.sdl->draw();
         s.pixman->draw();
