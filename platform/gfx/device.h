@@ -46,7 +46,9 @@ class Device {
     Result reset(PresentParameters* params);
     Result beginScene();
     Result endScene();
-    // Clears the whole target and/or depth buffer (rects not supported: pass 0, null).
+    // Clears the target and/or depth buffer within the viewport (the whole surface unless a
+    // viewport was set), or only the given rectangles: int32 x1, y1, x2, y2 each, x2 and y2
+    // excluded. Flags other than target and depth, or depth without a depth buffer: invalid.
     Result clear(uint32_t rectCount, const void* rects, uint32_t flags, uint32_t colour, float z,
                  uint32_t stencil);
     Result present();
