@@ -29,6 +29,29 @@ int32_t paintedBytes(gfx::Format format) {
     }
 }
 
+// True when the square around the circle lies wholly outside the entry.
+bool circleMisses(const PaintTexEntry& e, int32_t cx, int32_t cy, int32_t radius) {
+    const int64_t rr = std::llabs(int64_t{radius});
+    return cx - rr > e.width || cy - rr > e.height || cx + rr < 0 || cy + rr < 0;
+}
+
+// Bresenham's walk: `major` moves by `majorStep` on each of `majorLength` steps, `minor` by
+// `minorStep` whenever the accumulated error reaches a whole pixel; visit() after every step.
+template <class Visit>
+void walkLine(int64_t& major, int64_t& minor, int64_t majorStep, int64_t minorStep,
+              int64_t majorLength, int64_t minorLength, Visit&& visit) {
+    int64_t err = majorLength / 2;
+    for (int64_t n = 0; n < majorLength; ++n) {
+        err += minorLength;
+        if (err >= majorLength) {
+            err -= majorLength;
+            minor += minorStep;
+        }
+        major += majorStep;
+        visit();
+    }
+}
+
 }  // namespace
 
 void setPaintTexDevice(gfx::Device* device) {
@@ -212,8 +235,7 @@ void PaintTex::fillCircle(int32_t cx, int32_t cy, int32_t radius, uint8_t r, uin
     uint32_t packed = 0;
     if (!packCurrent(r, g, b, a, &packed)) return;
     const PaintTexEntry& e = entries_[static_cast<size_t>(current_)];
-    const int64_t rr = std::llabs(int64_t{radius});
-    if (cx - rr > e.width || cy - rr > e.height || cx + rr < 0 || cy + rr < 0) return;
+    if (circleMisses(e, cx, cy, radius)) return;
     forEachDiscSpanClipped(cx, cy, radius, e.width, e.height,
                            [&](int32_t y, int32_t x0, int32_t x1) { fillRow(y, x0, x1, packed); });
 }
@@ -223,8 +245,7 @@ void PaintTex::drawCircle(int32_t cx, int32_t cy, int32_t radius, uint8_t r, uin
     uint32_t packed = 0;
     if (!packCurrent(r, g, b, a, &packed)) return;
     const PaintTexEntry& e = entries_[static_cast<size_t>(current_)];
-    const int64_t rr = std::llabs(int64_t{radius});
-    if (cx - rr > e.width || cy - rr > e.height || cx + rr < 0 || cy + rr < 0) return;
+    if (circleMisses(e, cx, cy, radius)) return;
     forEachCirclePoint(cx, cy, radius, [&](int64_t x, int64_t y) { plot(x, y, packed); });
 }
 
@@ -278,29 +299,11 @@ void PaintTex::drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t 
     const int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
     int64_t x = x0, y = y0;
     plot(x, y, packed);
-    if (ax >= ay) {
-        int64_t err = ax / 2;
-        for (int64_t n = 0; n < ax; ++n) {
-            err += ay;
-            if (err >= ax) {
-                err -= ax;
-                y += sy;
-            }
-            x += sx;
-            plot(x, y, packed);
-        }
-    } else {
-        int64_t err = ay / 2;
-        for (int64_t n = 0; n < ay; ++n) {
-            err += ax;
-            if (err >= ay) {
-                err -= ay;
-                x += sx;
-            }
-            y += sy;
-            plot(x, y, packed);
-        }
-    }
+    // The longer axis moves every step; `x` and `y` are updated through the references.
+    if (ax >= ay)
+        walkLine(x, y, sx, sy, ax, ay, [&] { plot(x, y, packed); });
+    else
+        walkLine(y, x, sy, sx, ay, ax, [&] { plot(x, y, packed); });
 }
 
 }  // namespace kzt

@@ -83,8 +83,17 @@ void fillSpriteQuad(SpriteVertex quad[4], float width, float height, int32_t col
     quad[3].u = u1, quad[3].v = vHigh;
 }
 
-SpriteBatch::~SpriteBatch() {
-    for (int32_t i = 0; i < spriteCount_; ++i) sprites_[static_cast<size_t>(i)].texture = nullptr;
+bool SpriteBatch::acceptsSlotAndGrid(int32_t index, uint32_t columns, uint32_t rows) const {
+    if (!validIndex(index)) {
+        logBadIndex(index);
+        return false;
+    }
+    // The cell numbering divides by the grid.
+    if (columns == 0 || rows == 0) {
+        log.Warning("Tentativa de setar sprite %d com grade de %u por %u.", index, columns, rows);
+        return false;
+    }
+    return true;
 }
 
 void SpriteBatch::createVertexBuffer() {
@@ -113,15 +122,7 @@ bool SpriteBatch::createSprites(int32_t count) {
 
 bool SpriteBatch::setSprite(int32_t index, gfx::Texture* texture, uint32_t columns, uint32_t rows,
                             int32_t frameWidth, int32_t frameHeight) {
-    if (!validIndex(index)) {
-        logBadIndex(index);
-        return false;
-    }
-    // The cell numbering divides by the grid.
-    if (columns == 0 || rows == 0) {
-        log.Warning("Tentativa de setar sprite %d com grade de %u por %u.", index, columns, rows);
-        return false;
-    }
+    if (!acceptsSlotAndGrid(index, columns, rows)) return false;
     Sprite& slot = sprites_[static_cast<size_t>(index)];
     slot.texture = texture;
     if (texture != nullptr) {
@@ -209,14 +210,7 @@ bool SpriteBatch::draw(int32_t index, int32_t x, int32_t y, int32_t frame, int32
 
 bool SpriteBatch::setBillboardSprite(int32_t index, gfx::Texture* texture, float width,
                                      float height, uint32_t columns, uint32_t rows) {
-    if (!validIndex(index)) {
-        logBadIndex(index);
-        return false;
-    }
-    if (columns == 0 || rows == 0) {
-        log.Warning("Tentativa de setar sprite %d com grade de %u por %u.", index, columns, rows);
-        return false;
-    }
+    if (!acceptsSlotAndGrid(index, columns, rows)) return false;
     Sprite& slot = sprites_[static_cast<size_t>(index)];
     slot.texture = texture;
     slot.halfWidth = width / 2.0f;

@@ -66,7 +66,6 @@ struct Sprite {
 class SpriteBatch {
   public:
     SpriteBatch() = default;
-    ~SpriteBatch();
     SpriteBatch(const SpriteBatch&) = delete;
     SpriteBatch& operator=(const SpriteBatch&) = delete;
 
@@ -111,6 +110,8 @@ class SpriteBatch {
 
   private:
     bool validIndex(int32_t index) const { return index >= 0 && index < spriteCount_; }
+    // False, with a warning, for a bad slot index or a grid with no column or no row.
+    bool acceptsSlotAndGrid(int32_t index, uint32_t columns, uint32_t rows) const;
 
     std::unique_ptr<Sprite[]> sprites_;
     int32_t spriteCount_ = 0;

@@ -20,6 +20,18 @@ Matrix zero() {
     return Matrix{};
 }
 
+// A turn by `angle` about the axis that is neither `first` nor `second`, carrying axis
+// `first` towards axis `second`.
+Matrix planeRotation(int first, int second, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    Matrix r = matrixIdentity();
+    r.m[first][first] = c;
+    r.m[first][second] = s;
+    r.m[second][first] = -s;
+    r.m[second][second] = c;
+    return r;
+}
+
 }  // namespace
 
 Matrix matrixIdentity() {
@@ -37,33 +49,15 @@ Matrix matrixTranslation(float x, float y, float z) {
 }
 
 Matrix matrixRotationX(float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    Matrix r = matrixIdentity();
-    r.m[1][1] = c;
-    r.m[1][2] = s;
-    r.m[2][1] = -s;
-    r.m[2][2] = c;
-    return r;
+    return planeRotation(1, 2, angle);
 }
 
 Matrix matrixRotationY(float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    Matrix r = matrixIdentity();
-    r.m[0][0] = c;
-    r.m[0][2] = -s;
-    r.m[2][0] = s;
-    r.m[2][2] = c;
-    return r;
+    return planeRotation(2, 0, angle);
 }
 
 Matrix matrixRotationZ(float angle) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    Matrix r = matrixIdentity();
-    r.m[0][0] = c;
-    r.m[0][1] = s;
-    r.m[1][0] = -s;
-    r.m[1][1] = c;
-    return r;
+    return planeRotation(0, 1, angle);
 }
 
 Matrix matrixScaling(float x, float y, float z) {
