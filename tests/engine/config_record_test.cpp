@@ -8,20 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/byte_strings.h"
 #include "tests/support/test_support.h"
 
+using testing_support::le32;
 using testing_support::LogCapture;
 using testing_support::ScopedWorkingDirectory;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
 namespace {
-
-std::string le32(int32_t value) {
-    const auto v = static_cast<uint32_t>(value);
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-            static_cast<char>(v >> 24)};
-}
 
 const std::string kMagic("[KZTCFGFileV10]\0", 16);
 

@@ -8,22 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/byte_strings.h"
 #include "tests/support/test_support.h"
 
+using testing_support::kExamplePackage;
+using testing_support::le16;
+using testing_support::le32;
 using testing_support::LogCapture;
 using testing_support::ScopedWorkingDirectory;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
 namespace {
-
-std::string le32(uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-            static_cast<char>(v >> 24)};
-}
-std::string le16(uint16_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8)};
-}
 
 std::string header(int8_t version, int32_t count, uint16_t dataOffset) {
     return "[KZTPKGFILE]" + std::string(1, static_cast<char>(version)) +
@@ -51,18 +47,6 @@ std::string package(const std::vector<Member>& members) {
     return header(100, static_cast<int32_t>(members.size()), dataOffset) + index + data;
 }
 
-// The single-member example: a.txt holding "abc", 32 bytes.
-const std::string kExample(
-    "[KZTPKGFILE]"
-    "\x64"
-    "\x01\x00\x00\x00"
-    "\x1D\x00"
-    "\x03\x00\x00\x00"
-    "\x05"
-    "a.txt"
-    "abc",
-    32);
-
 std::string readMember(kzt::PackageFile& reader, int32_t index) {
     uint8_t* buffer = nullptr;
     const int32_t size = reader.readData(index, &buffer, true);
@@ -87,9 +71,9 @@ class PackageFileTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(PackageFileTest, OpensTheExamplePackageAndReadsItsMember) {
-    ASSERT_EQ(kExample.size(), 32u);
-    ASSERT_EQ(package({{"a.txt", "abc"}}), kExample);
-    const std::string dir = put("example.kpf", kExample);
+    ASSERT_EQ(kExamplePackage.size(), 32u);
+    ASSERT_EQ(package({{"a.txt", "abc"}}), kExamplePackage);
+    const std::string dir = put("example.kpf", kExamplePackage);
 
     LogCapture log;
     kzt::PackageFile reader;
@@ -117,7 +101,7 @@ TEST_F(PackageFileTest, OpensTheExamplePackageAndReadsItsMember) {
 }
 
 TEST_F(PackageFileTest, OpensAWindowsStylePathBelowTheWorkingDirectory) {
-    writeFile(dir_ / "Data" / "gfx.kpf", kExample);
+    writeFile(dir_ / "Data" / "gfx.kpf", kExamplePackage);
     ScopedWorkingDirectory cwd(dir_.path());
     kzt::PackageFile reader;
     ASSERT_TRUE(reader.open("gfx.kpf", "Data\\"));
@@ -165,7 +149,7 @@ TEST_F(PackageFileTest, LookupFoldsAsciiCapitalsOnBothSides) {
 }
 
 TEST_F(PackageFileTest, MissingMemberIsLoggedOnlyWhenAsked) {
-    const std::string dir = put("a.kpf", kExample);
+    const std::string dir = put("a.kpf", kExamplePackage);
     kzt::PackageFile reader;
     ASSERT_TRUE(reader.open("a.kpf", dir.c_str()));
 
@@ -263,7 +247,7 @@ TEST_F(PackageFileTest, ClosedReaderAnswersNothing) {
     EXPECT_EQ(buffer, nullptr);
 
     // After close the reader is closed again, and can be opened anew.
-    const std::string dir = put("a.kpf", kExample);
+    const std::string dir = put("a.kpf", kExamplePackage);
     ASSERT_TRUE(reader.open("a.kpf", dir.c_str()));
     EXPECT_TRUE(reader.close());
     EXPECT_FALSE(reader.close());
@@ -274,7 +258,7 @@ TEST_F(PackageFileTest, ClosedReaderAnswersNothing) {
 }
 
 TEST_F(PackageFileTest, OpeningAnOpenReaderReplacesItsPackage) {
-    const std::string dir = put("a.kpf", kExample);
+    const std::string dir = put("a.kpf", kExamplePackage);
     put("b.kpf", package({{"b1", "1"}, {"b2", "22"}}));
     kzt::PackageFile reader;
     ASSERT_TRUE(reader.open("a.kpf", dir.c_str()));

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/byte_strings.h"
 #include "tests/support/test_support.h"
 
+using testing_support::le32;
 using testing_support::readFile;
 using testing_support::TempDir;
 using testing_support::writeFile;
@@ -44,11 +46,6 @@ KpfRun kpf(const std::filesystem::path& cwd, const std::vector<std::string>& arg
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return {status, readFile(capture / "out"), readFile(capture / "err")};
-}
-
-std::string le32(uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
-            static_cast<char>(v >> 24)};
 }
 
 // The files of a directory with their content.

@@ -8,25 +8,16 @@
 #include <vector>
 
 #include "engine/package_file.h"
+#include "tests/support/byte_strings.h"
 #include "tests/support/test_support.h"
 
+using testing_support::kExamplePackage;
 using testing_support::readFile;
 using testing_support::TempDir;
 using testing_support::writeFile;
 using tools::PackageMember;
 
 namespace {
-
-const std::string kExample(
-    "[KZTPKGFILE]"
-    "\x64"
-    "\x01\x00\x00\x00"
-    "\x1D\x00"
-    "\x03\x00\x00\x00"
-    "\x05"
-    "a.txt"
-    "abc",
-    32);
 
 // 496 records with 127-byte names and one with a 39-byte name: 19 + 496 * 132 + 44 = 65535,
 // so the data area starts at the last offset the 16-bit field can hold.
@@ -46,7 +37,7 @@ TEST(PackageWriter, BuildsTheExamplePackageByteForByte) {
     std::string bytes;
     std::string error;
     ASSERT_TRUE(tools::buildPackage({{"a.txt", "abc"}}, &bytes, &error)) << error;
-    EXPECT_EQ(bytes, kExample);
+    EXPECT_EQ(bytes, kExamplePackage);
 }
 
 TEST(PackageWriter, WrittenPackageReadsBackThroughTheEngine) {
@@ -134,7 +125,7 @@ TEST(PackageWriter, FailedWriteLeavesNoPartialPackage) {
 
     // A good package replaces the old file, and no temporary file stays behind.
     ASSERT_TRUE(tools::writePackage(path, {{"a.txt", "abc"}}, &error)) << error;
-    EXPECT_EQ(readFile(path), kExample);
+    EXPECT_EQ(readFile(path), kExamplePackage);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),
               1);
