@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tools/common/shapes.h"
+#include "tools/makeassets/outlined_part.h"
 #include "tools/makeassets/palette.h"
 #include "tools/makeassets/sprites.h"
 
@@ -20,10 +21,6 @@ namespace {
 struct Look {
     Rgba skin, shirt, pants, shoes;
 };
-
-void part(Canvas& c, const Sdf& shape, Rgba fill, float stroke = 1.2f) {
-    tools::paint(c, shape, fill, pal::kOutline, stroke);
-}
 
 // Legs, body and the back arm; the head and the front arm are drawn by the caller so that
 // hats and held things can go in between.

@@ -27,10 +27,18 @@ float radians(float degrees) {
     return degrees / 180.0f * kPi;
 }
 
-// Paints into one cell of a sheet: shapes are given in the cell's own coordinates.
-Canvas& cellTarget(Canvas& scratch, int size) {
-    scratch = Canvas(size, size);
-    return scratch;
+// A 32x32 frame holding `arrow`: white shading to light grey between rows `shadeFrom` and
+// the bottom, with a firm outline.
+Canvas arrowFrame(const tools::Sdf& arrow, float shadeFrom) {
+    Canvas frame(32, 32);
+    tools::Style s;
+    s.fill = tools::vertical(pal::kWhite, pal::kGreyLight, shadeFrom, 32);
+    s.stroke = pal::kOutline;
+    s.strokeWidth = 1.6f;
+    s.band = 2.0f;
+    tools::paint(frame, arrow, s);
+    frame.binarizeAlpha();
+    return frame;
 }
 
 }  // namespace
@@ -66,41 +74,20 @@ Canvas makeMessages(const FontRasterizer& font) {
 
 Canvas makeMiscellany() {
     Canvas sheet(128, 128);
-    Canvas cell;
     // Frame 0: the aim pointer. Drawn pointing up; the game turns it about a pivot a fifth of
     // the frame below its bottom edge, so the arrow starts a little away from the turret.
-    {
-        Canvas& c = cellTarget(cell, 32);
-        tools::Sdf arrow = tools::unite({
-            tools::box({13, 11}, {19, 31}, 1.5f),
-            tools::polygon({{16, 1}, {26, 14}, {6, 14}}, 1.0f),
-        });
-        tools::Style s;
-        s.fill = tools::vertical(pal::kWhite, pal::kGreyLight, 0, 32);
-        s.stroke = pal::kOutline;
-        s.strokeWidth = 1.6f;
-        s.band = 2.0f;
-        tools::paint(c, arrow, s);
-        c.binarizeAlpha();
-        sheet.copyRect(c, 0, 0, 32, 32, 0, 0);
-    }
+    const tools::Sdf pointer = tools::unite({
+        tools::box({13, 11}, {19, 31}, 1.5f),
+        tools::polygon({{16, 1}, {26, 14}, {6, 14}}, 1.0f),
+    });
+    sheet.copyRect(arrowFrame(pointer, 0), 0, 0, 32, 32, 0, 0);
     // Frame 1: the wind arrow, pointing down (outwards from the wind disc, whose centre is a
     // quarter of a frame above this frame), also the marker of the last shot's strength.
-    {
-        Canvas& c = cellTarget(cell, 32);
-        tools::Sdf arrow = tools::unite({
-            tools::box({12.5f, 13}, {19.5f, 23}, 1.5f),
-            tools::polygon({{16, 31}, {27, 20}, {5, 20}}, 1.0f),
-        });
-        tools::Style s;
-        s.fill = tools::vertical(pal::kWhite, pal::kGreyLight, 12, 32);
-        s.stroke = pal::kOutline;
-        s.strokeWidth = 1.6f;
-        s.band = 2.0f;
-        tools::paint(c, arrow, s);
-        c.binarizeAlpha();
-        sheet.copyRect(c, 0, 0, 32, 32, 32, 0);
-    }
+    const tools::Sdf windArrow = tools::unite({
+        tools::box({12.5f, 13}, {19.5f, 23}, 1.5f),
+        tools::polygon({{16, 31}, {27, 20}, {5, 20}}, 1.0f),
+    });
+    sheet.copyRect(arrowFrame(windArrow, 12), 0, 0, 32, 32, 32, 0);
     return sheet;
 }
 

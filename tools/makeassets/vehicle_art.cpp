@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/common/shapes.h"
+#include "tools/makeassets/outlined_part.h"
 #include "tools/makeassets/palette.h"
 #include "tools/makeassets/sprites.h"
 
@@ -19,10 +20,6 @@ namespace pal = palette;
 namespace {
 
 constexpr float kPi = 3.14159265f;
-
-void part(Canvas& c, const Sdf& shape, Rgba fill, float stroke = 1.2f) {
-    tools::paint(c, shape, fill, pal::kOutline, stroke);
-}
 
 void wheel(Canvas& c, Vec2 centre, float radius, Rgba hub = pal::kGreyLight) {
     part(c, tools::circle(centre, radius), tools::rgb(0x343041));
