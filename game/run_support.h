@@ -1,5 +1,5 @@
 #pragma once
-// What the command-line additions do around the designed game: the fixed-step clock, the
+// What the command-line options add around the game itself: the fixed-step clock, the
 // scripted input, the seed, screenshots, the frame limit, a simulated device loss, and the
 // mask and state dumps at exit. With no options, none of it changes anything.
 

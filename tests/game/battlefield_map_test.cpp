@@ -15,7 +15,7 @@
 #include "tests/support/test_support.h"
 
 using game_fixtures::Device;
-using game_fixtures::MapSpec;
+using game_fixtures::MapLayout;
 using shellcast::Battlefield;
 using testing_support::LogCapture;
 using testing_support::TempDir;
@@ -29,8 +29,8 @@ class MapTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(field_.init(640, 480, device_.get())); }
 
-    bool load(const MapSpec& spec) {
-        game_fixtures::writeMap(dir_ / kMapName, spec);
+    bool load(const MapLayout& layout) {
+        game_fixtures::writeMap(dir_ / kMapName, layout);
         return field_.load(kMapName, directory().c_str(), gfx::Format::A1R5G5B5, gfx::kFilterPoint,
                            gfx::Format::R5G6B5);
     }
@@ -72,45 +72,45 @@ TEST_F(MapTest, RefusedPackagesSayWhyAndLeaveNoTerrain) {
     struct Case {
         const char* what;
         std::string message;
-        void (*change)(MapSpec&);
+        void (*change)(MapLayout&);
     };
     const std::string map = kMapName;
     const Case cases[] = {
         {"fifteen members", "Arquivo de mapas " + map + " inválido.",
-         [](MapSpec& s) {
+         [](MapLayout& s) {
              s.members.erase("mask.raw");
              s.members.erase("fundo.tga");
          }},
         {"no 07.tga", "Faltando arquivo 07.tga no arquivo de mapas " + map + ".",
-         [](MapSpec& s) {
+         [](MapLayout& s) {
              s.members.erase("07.tga");
              s.members["readme.txt"] = "x";
          }},
         {"no background", "Faltando arquivo fundo.tga no arquivo de mapas " + map + ".",
-         [](MapSpec& s) {
+         [](MapLayout& s) {
              s.members.erase("fundo.tga");
              s.members["readme.txt"] = "x";
          }},
         {"no mask", "Faltando arquivo mask.raw no arquivo de mapas " + map + ".",
-         [](MapSpec& s) {
+         [](MapLayout& s) {
              s.members.erase("mask.raw");
              s.members["readme.txt"] = "x";
          }},
         {"mask one byte too long",
          "Arquivo mask.raw contém um tamanho inválido no arquivo de mapas " + map + ".",
-         [](MapSpec& s) { s.members["mask.raw"].push_back('\0'); }},
+         [](MapLayout& s) { s.members["mask.raw"].push_back('\0'); }},
         {"a tile that is no picture", "Erro ao carregar 05.tga do arquivo de mapas " + map + ".",
-         [](MapSpec& s) { s.members["05.tga"] = "not a picture"; }},
+         [](MapLayout& s) { s.members["05.tga"] = "not a picture"; }},
         {"a background that is no picture",
          "Erro ao carregar fundo.tga do arquivo de mapas " + map + ".",
-         [](MapSpec& s) { s.members["fundo.tga"] = std::string(300, '\x7f'); }},
+         [](MapLayout& s) { s.members["fundo.tga"] = std::string(300, '\x7f'); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MapSpec spec = game_fixtures::mapSpec(400);
-        c.change(spec);
+        MapLayout layout = game_fixtures::mapLayout(400);
+        c.change(layout);
         LogCapture log;
-        EXPECT_FALSE(load(spec));
+        EXPECT_FALSE(load(layout));
         EXPECT_TRUE(log.contains(">WARNING: " + c.message));
         EXPECT_FALSE(field_.loaded());
         EXPECT_FALSE(field_.isSolid(0, 0, 100, 500));
@@ -129,13 +129,13 @@ TEST_F(MapTest, RefusedPackagesSayWhyAndLeaveNoTerrain) {
 
 TEST_F(MapTest, MembersAreCheckedInTheirOrder) {
     // Without 07.tga: tiles 01 to 06 were loaded, then the load stops at the missing one.
-    MapSpec spec = game_fixtures::mapSpec(400);
-    spec.members.erase("07.tga");
-    spec.members.erase("fundo.tga");  // a later member missing too: not reached
-    spec.members["a.txt"] = "a";
-    spec.members["b.txt"] = "b";
+    MapLayout layout = game_fixtures::mapLayout(400);
+    layout.members.erase("07.tga");
+    layout.members.erase("fundo.tga");  // a later member missing too: not reached
+    layout.members["a.txt"] = "a";
+    layout.members["b.txt"] = "b";
     LogCapture log;
-    EXPECT_FALSE(load(spec));
+    EXPECT_FALSE(load(layout));
     const std::vector<std::string> expected = {
         "> Textura 01.tga carregada com sucesso.",
         "> Textura 02.tga carregada com sucesso.",
@@ -155,7 +155,7 @@ TEST_F(MapTest, MembersAreCheckedInTheirOrder) {
     EXPECT_EQ(lines, expected);
 
     // Fifteen members: refused before any member is looked up.
-    MapSpec fifteen = game_fixtures::mapSpec(400);
+    MapLayout fifteen = game_fixtures::mapLayout(400);
     fifteen.members.erase("01.tga");  // would be reported first if members were looked up
     fifteen.members.erase("fundo.tga");
     LogCapture second;
@@ -169,7 +169,7 @@ TEST_F(MapTest, MembersAreCheckedInTheirOrder) {
 
 TEST_F(MapTest, LoadsTheMaskWholeOrFromAShortStart) {
     LogCapture log;
-    ASSERT_TRUE(load(game_fixtures::mapSpec(400)));
+    ASSERT_TRUE(load(game_fixtures::mapLayout(400)));
     EXPECT_TRUE(
         log.contains("> Arquivo de colisão mask.raw carregado com sucesso do mapa test.map."));
     EXPECT_TRUE(log.contains("> Mapa [test.map] carregado com sucesso."));
@@ -181,9 +181,9 @@ TEST_F(MapTest, LoadsTheMaskWholeOrFromAShortStart) {
     // A mask of two rows on a fresh battlefield: the rest is free space.
     Battlefield fresh;
     ASSERT_TRUE(fresh.init(640, 480, device_.get()));
-    MapSpec spec = game_fixtures::mapSpec(0);
-    spec.members["mask.raw"].resize(2 * 1280);
-    game_fixtures::writeMap(dir_ / "short.map", spec);
+    MapLayout layout = game_fixtures::mapLayout(0);
+    layout.members["mask.raw"].resize(2 * 1280);
+    game_fixtures::writeMap(dir_ / "short.map", layout);
     ASSERT_TRUE(fresh.load("short.map", directory().c_str(), gfx::Format::A1R5G5B5,
                            gfx::kFilterPoint, gfx::Format::R5G6B5));
     EXPECT_TRUE(fresh.isSolid(0, 0, 1279, 1));
@@ -192,9 +192,9 @@ TEST_F(MapTest, LoadsTheMaskWholeOrFromAShortStart) {
 }
 
 TEST_F(MapTest, ALoadReplacesAnEarlierMapAndAFailedOneLeavesNone) {
-    ASSERT_TRUE(load(game_fixtures::mapSpec(400)));
+    ASSERT_TRUE(load(game_fixtures::mapLayout(400)));
     ASSERT_NE(field_.texture(0), nullptr);
-    MapSpec broken = game_fixtures::mapSpec(200);
+    MapLayout broken = game_fixtures::mapLayout(200);
     broken.members.erase("fundo.tga");
     broken.members["a.txt"] = "a";
     EXPECT_FALSE(load(broken));
@@ -205,13 +205,13 @@ TEST_F(MapTest, ALoadReplacesAnEarlierMapAndAFailedOneLeavesNone) {
     float x = 0.0f, y = 0.0f;
     EXPECT_EQ(field_.drawTiles(x, y), 0);
 
-    ASSERT_TRUE(load(game_fixtures::mapSpec(200)));
+    ASSERT_TRUE(load(game_fixtures::mapLayout(200)));
     EXPECT_TRUE(field_.isSolid(0, 0, 0, 200));
     EXPECT_FALSE(field_.isSolid(0, 0, 0, 199));
 }
 
 TEST_F(MapTest, TilesAndBackgroundAreDrawnWhereTheViewPutsThem) {
-    ASSERT_TRUE(load(game_fixtures::mapSpec(0)));  // every tile opaque
+    ASSERT_TRUE(load(game_fixtures::mapLayout(0)));  // every tile opaque
     struct Probe {
         int32_t sx, sy, tile;
     };
@@ -278,7 +278,7 @@ TEST_F(MapTest, TilesAndBackgroundAreDrawnWhereTheViewPutsThem) {
 }
 
 TEST_F(MapTest, ACraterAcrossATileBorderIsPaintedIntoBothTiles) {
-    ASSERT_TRUE(load(game_fixtures::mapSpec(0)));
+    ASSERT_TRUE(load(game_fixtures::mapLayout(0)));
     field_.carveCrater(0, 0, 250, 100, 30);
     // The disc spans map columns 221 to 279: tile 1 gets its columns 0 to 23.
     EXPECT_TRUE(tileTransparent(221, 100));
@@ -305,7 +305,7 @@ TEST_F(MapTest, ACraterAcrossATileBorderIsPaintedIntoBothTiles) {
 
 TEST_F(MapTest, EveryCarvedPixelIsAHoleInBothTheMaskAndTheTiles) {
     // Ground from row 300 down; the sky above is transparent in the tiles and free in the mask.
-    ASSERT_TRUE(load(game_fixtures::mapSpec(300)));
+    ASSERT_TRUE(load(game_fixtures::mapLayout(300)));
     shellcast::setBattlefield(&field_);
     shellcast::setHudObjects(nullptr, nullptr, nullptr);
     std::mt19937 random(20261212);

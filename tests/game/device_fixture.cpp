@@ -80,8 +80,8 @@ tools::Rgba backgroundQuadrant(int quadrant) {
     return kColours[quadrant];
 }
 
-MapSpec mapSpec(int32_t groundFrom) {
-    MapSpec spec;
+MapLayout mapLayout(int32_t groundFrom) {
+    MapLayout layout;
     for (int t = 0; t < 15; ++t) {
         tools::Canvas tile(256, 256, tools::Rgba{0, 0, 0, 0});
         const int top = 256 * (t / 5);
@@ -91,7 +91,7 @@ MapSpec mapSpec(int32_t groundFrom) {
         }
         char name[16];
         std::snprintf(name, sizeof name, "%02d.tga", t + 1);
-        spec.members[name] = tools::encodeTga(tile);
+        layout.members[name] = tools::encodeTga(tile);
     }
     tools::Canvas background(64, 64);
     for (int y = 0; y < 64; ++y) {
@@ -99,18 +99,18 @@ MapSpec mapSpec(int32_t groundFrom) {
             background.at(x, y) = backgroundQuadrant((y >= 32 ? 2 : 0) + (x >= 32 ? 1 : 0));
         }
     }
-    spec.members["fundo.tga"] = tools::encodeTga(background);
+    layout.members["fundo.tga"] = tools::encodeTga(background);
     std::string mask(static_cast<size_t>(1280) * 768, '\x01');
     if (groundFrom < 768) {
         std::fill(mask.begin() + static_cast<std::ptrdiff_t>(groundFrom) * 1280, mask.end(), '\0');
     }
-    spec.members["mask.raw"] = mask;
-    return spec;
+    layout.members["mask.raw"] = mask;
+    return layout;
 }
 
-void writeMap(const std::filesystem::path& path, const MapSpec& spec) {
+void writeMap(const std::filesystem::path& path, const MapLayout& layout) {
     std::vector<tools::PackageMember> members;
-    for (const auto& [name, bytes] : spec.members) members.push_back({name, bytes});
+    for (const auto& [name, bytes] : layout.members) members.push_back({name, bytes});
     std::string error;
     std::filesystem::create_directories(path.parent_path());
     ASSERT_TRUE(tools::writePackage(path.string(), members, &error)) << error;

@@ -40,19 +40,19 @@ class Device {
 bool sameColour(uint32_t a, uint32_t b, int tolerance = 8);
 uint32_t toArgb(tools::Rgba c);
 
-// The members of a map package. Tile t is opaque in `tileColour(t)` where `ground` (a
-// 1280x768 predicate) holds and transparent elsewhere; the mask says the same. The
-// background is 64x64 with four quadrants of backgroundQuadrant(0..3) (top-left, top-right,
-// bottom-left, bottom-right).
-struct MapSpec {
+// The members of a map package. Tile t is opaque in `tileColour(t)` on the ground rows of the
+// 1280x768 map and transparent above them; the mask says the same. The background is 64x64
+// with four quadrants of backgroundQuadrant(0..3) (top-left, top-right, bottom-left,
+// bottom-right).
+struct MapLayout {
     std::map<std::string, std::string> members;  // name -> bytes
 };
 tools::Rgba tileColour(int tile);
 tools::Rgba backgroundQuadrant(int quadrant);
 // `groundFrom`: first ground row (everything below it is ground); 768: no ground.
-MapSpec mapSpec(int32_t groundFrom);
+MapLayout mapLayout(int32_t groundFrom);
 // Writes the package to `path`.
-void writeMap(const std::filesystem::path& path, const MapSpec& spec);
+void writeMap(const std::filesystem::path& path, const MapLayout& layout);
 
 // Writes "Data/gfx.kpf" under `root` with the players' and the particles' pictures (p1..p8,
 // mobile01..mobile10, explosao.tga), each a small opaque picture, leaving out `omit`.
