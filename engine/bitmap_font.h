@@ -61,8 +61,6 @@ class BitmapFont {
     int32_t cellHeight() const { return cellHeight_; }
     int8_t advance(uint8_t code) const { return advances_[code]; }
     float scaledAdvance(uint8_t code) const { return scaledAdvances_[code]; }
-    bool centreHorizontally() const { return centreHorizontally_; }
-    bool centreVertically() const { return centreVertically_; }
     // The quad of the last glyph drawn; null before createVertexBuffer.
     const SpriteVertex* vertices() const { return vertices_.get(); }
 

@@ -60,8 +60,6 @@ class Battlefield {
     bool loaded() const { return loaded_; }
     // The mask, rows top to bottom, kWidth bytes each; null before init.
     const uint8_t* mask() const { return mask_.get(); }
-    static constexpr int32_t maskWidth() { return kWidth; }
-    static constexpr int32_t maskHeight() { return kHeight; }
     // The texture of tile t (0..14) or the background (15) after a load; null otherwise.
     gfx::Texture* texture(int32_t index) const;
 

@@ -37,8 +37,6 @@ class Texture {
     // per-format lookup), so a draw sees what was written before the last unlock.
     const uint32_t* texels() const { return texels_; }
     bool isLocked(uint32_t level) const;
-    // Bytes of storage the texture holds (all levels and the sampling copy).
-    size_t storageBytes() const { return storageBytes_; }
 
   private:
     ~Texture();

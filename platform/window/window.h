@@ -89,10 +89,6 @@ class Window : public gfx::Presenter {
     // The client size the device sees: the last setClientSize (0 for negative values).
     void clientSize(uint32_t* width, uint32_t* height) const override;
 
-    // Size requested by the last setClientSize, as given.
-    int32_t requestedWidth() const { return width_; }
-    int32_t requestedHeight() const { return height_; }
-
   protected:
     Window(int32_t width, int32_t height) : width_(width), height_(height) {}
     int32_t width_, height_;
