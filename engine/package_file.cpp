@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/debug_log.h"
 #include "platform/files/paths.h"
@@ -30,12 +31,6 @@ bool readValue(std::FILE* file, T& value) {
     return std::fread(&value, sizeof value, 1, file) == 1;
 }
 
-void lowerAscii(std::string& text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-}
-
 // Length of the file in bytes, or -1 when it cannot be found; leaves the position at the start.
 int64_t fileLength(std::FILE* file) {
     if (std::fseek(file, 0, SEEK_END) != 0) return -1;
@@ -45,6 +40,13 @@ int64_t fileLength(std::FILE* file) {
 }
 
 }  // namespace
+
+std::string foldName(std::string name) {
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name;
+}
 
 PackageFile::~PackageFile() {
     close();
@@ -101,7 +103,7 @@ bool PackageFile::open(const char* fileName, const char* directory) {
             if (nameLength > 0 && std::fread(name.data(), 1, name.size(), file_) != name.size()) {
                 return failHeader();
             }
-            lowerAscii(name);
+            name = foldName(std::move(name));
             if (offset > INT32_MAX) return failCrc();
             entries_.push_back(PackageEntry{std::move(name), size, static_cast<int32_t>(offset)});
             offset += size;
@@ -156,8 +158,7 @@ int32_t PackageFile::findIndex(const char* name, bool logIfMissing) {
         log.Warning("Tentando ler %s em pacote não aberto ou inexistente.", query);
         return -1;
     }
-    std::string folded(query);
-    lowerAscii(folded);
+    const std::string folded = foldName(query);
     for (int32_t i = 0; i < count_; ++i) {
         if (entries_[static_cast<size_t>(i)].name == folded) return i;
     }

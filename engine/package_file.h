@@ -8,6 +8,9 @@
 
 namespace kzt {
 
+// A name as packages compare member names: A-Z lower-cased, every other byte kept.
+std::string foldName(std::string name);
+
 // One member of an open package, as read from its index.
 struct PackageEntry {
     std::string name;  // lower-cased (A-Z only)

@@ -18,11 +18,9 @@ DebugLog log;
 
 gfx::Device* textureDevice = nullptr;
 
-std::string lowerAscii(const char* text) {
-    std::string lowered(text != nullptr ? text : "");
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
+// Texture names match as package member names do; null is the empty name.
+std::string lookupKey(const char* name) {
+    return foldName(name != nullptr ? name : "");
 }
 
 // The images built into the executable: an 8 x 8 checker of white and grey squares of 2 x 2
@@ -74,7 +72,7 @@ void setTextureDevice(gfx::Device* device) {
 }
 
 bool findBuiltInImage(const char* name, const uint8_t** data, size_t* size) {
-    const std::string key = lowerAscii(name);
+    const std::string key = lookupKey(name);
     for (const BuiltInImage& image : kBuiltInImages) {
         if (key == image.name) {
             *data = image.data;
@@ -102,7 +100,7 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
     if (filter == 0) filter = gfx::kFilterPoint;
 
     const std::string messageName = source == TextureSource::Resource ? second : name;
-    const std::string key = lowerAscii(messageName.c_str());
+    const std::string key = foldName(messageName);
 
     gfx::Texture* texture = nullptr;
     gfx::Result result = gfx::kFail;
@@ -168,7 +166,7 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
 
 gfx::Texture* TextureList::find(const char* name, bool logIfMissing) const {
     if (count_ == 0 || entries_.empty()) return nullptr;
-    const std::string key = lowerAscii(name);
+    const std::string key = lookupKey(name);
     if (!key.empty())
         for (const TextureEntry& entry : entries_)
             if (entry.name == key) return entry.texture;
@@ -199,7 +197,7 @@ bool TextureList::loadAllFromPackage(PackageFile* package, uint32_t colourKey, g
         return false;
     }
     for (int32_t i = 0; i < package->count(); ++i) {
-        const std::string name = lowerAscii(package->entry(i).name.c_str());
+        const std::string name = foldName(package->entry(i).name);
         if (endsWith(name, "bmp") || endsWith(name, "tga") || endsWith(name, "jpg"))
             load(package->entry(i).name.c_str(), "", colourKey, format, filter, mipLevels,
                  TextureSource::Package, package);

@@ -33,13 +33,6 @@ namespace {
 
 constexpr int kFailure = 1;
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // Reads the warnings that the engine's reader writes to the log, from the point this object
 // was made.
 class ReaderLog {
@@ -146,7 +139,7 @@ int pack(const std::string& output, const std::vector<std::string>& files) {
                       << ": its name cannot be written in the Windows-1252 code page\n";
             return kFailure;
         }
-        const auto [it, fresh] = seen.emplace(lowerAscii(name), file);
+        const auto [it, fresh] = seen.emplace(kzt::foldName(name), file);
         if (!fresh) {
             std::cerr << "kpf: cannot pack " << file << ": " << it->second
                       << " gives the same member name (names ignore A-Z case)\n";
