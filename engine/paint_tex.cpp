@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "engine/debug_log.h"
 #include "engine/disc.h"
@@ -33,6 +34,15 @@ int32_t paintedBytes(gfx::Format format) {
 bool circleMisses(const PaintTexEntry& e, int32_t cx, int32_t cy, int32_t radius) {
     const int64_t rr = std::llabs(int64_t{radius});
     return cx - rr > e.width || cy - rr > e.height || cx + rr < 0 || cy + rr < 0;
+}
+
+// Orders the corners so that x0 <= x1 and y0 <= y1; false when the rectangle between them lies
+// wholly outside the entry.
+bool orderCornersAndCheckOverlap(const PaintTexEntry& e, int32_t& x0, int32_t& y0, int32_t& x1,
+                                 int32_t& y1) {
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    return !(x0 > e.width || x1 < 0 || y0 > e.height || y1 < 0);
 }
 
 // Bresenham's walk: `major` moves by `majorStep` on each of `majorLength` steps, `minor` by
@@ -254,9 +264,7 @@ void PaintTex::fillRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t 
     uint32_t packed = 0;
     if (!packCurrent(r, g, b, a, &packed)) return;
     const PaintTexEntry& e = entries_[static_cast<size_t>(current_)];
-    if (x0 > x1) std::swap(x0, x1);
-    if (y0 > y1) std::swap(y0, y1);
-    if (x0 > e.width || x1 < 0 || y0 > e.height || y1 < 0) return;
+    if (!orderCornersAndCheckOverlap(e, x0, y0, x1, y1)) return;
     x0 = std::clamp(x0, 0, e.width);
     x1 = std::clamp(x1, 0, e.width);
     y0 = std::clamp(y0, 0, e.height);
@@ -270,9 +278,7 @@ void PaintTex::drawRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t 
     uint32_t packed = 0;
     if (!packCurrent(r, g, b, a, &packed)) return;
     const PaintTexEntry& e = entries_[static_cast<size_t>(current_)];
-    if (x0 > x1) std::swap(x0, x1);
-    if (y0 > y1) std::swap(y0, y1);
-    if (x0 > e.width || x1 < 0 || y0 > e.height || y1 < 0) return;
+    if (!orderCornersAndCheckOverlap(e, x0, y0, x1, y1)) return;
     const int32_t xa = std::max(x0, 0), xb = std::min(x1, e.width);
     const int32_t ya = std::max(y0, 0), yb = std::min(y1, e.height);
     if (xa < xb) {
