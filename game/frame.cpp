@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/app.h"
+#include "game/frame_timing.h"
 #include "game/game_objects.h"
 
 namespace shellcast {
@@ -86,11 +87,13 @@ void drawStatus(int32_t mx, int32_t my, int32_t drawnPlayers, int32_t particleCo
 }  // namespace
 
 void runFrame() {
+    markFrameStart();
     if (!graphics.BeginFrame()) {
         recoverDevice();
         return;
     }
     graphics.Clear(0xFF000000);
+    markPhaseDone(FramePhase::BeginAndClear);
     input.Update();
     frameTime = static_cast<float>(graphics.GetFrameTime());
     camera.CamFollowY(10.0f, 10.0f, 0.0f, 0.0f, -50.0f, 0.0f, 0.0f);
@@ -102,27 +105,35 @@ void runFrame() {
     const int32_t my = input.mouseY;
     scrollAtEdges(mx, my);
     setEnvironment(gravity, windX, windY, windAngle, windSpeed, frameTime);
+    markPhaseDone(FramePhase::Input);
 
     battlefield.drawBackground(viewX, viewY);
     graphics.SetPointFilter(0);
     battlefield.drawTiles(viewX, viewY);
     graphics.SetTextureFilter(textureFilter, 0);
+    markPhaseDone(FramePhase::Terrain);
     players.setView(static_cast<int32_t>(viewX), static_cast<int32_t>(viewY));
     const int32_t drawnPlayers = players.update();
+    markPhaseDone(FramePhase::PlayersAndShell);
     graphics.SetPointFilter(0);
     players.drawLabels(strength);
+    markPhaseDone(FramePhase::Labels);
     const int32_t particleCount =
         particles.updateAndDraw(static_cast<int32_t>(viewX), static_cast<int32_t>(viewY));
+    markPhaseDone(FramePhase::Particles);
 
     hudSprites.setFrameSize(0, 2, 2);
     hudSprites.draw(0, mx, my, 0, 0, 0xFFFFFFFF, 0.0f, 255, 0.0f, 0.0f, false);
     camera.SetPerspective();
 
     handleControls();
+    markPhaseDone(FramePhase::PointerAndControls);
     drawStatus(mx, my, drawnPlayers, particleCount);
+    markPhaseDone(FramePhase::Text);
 
     graphics.EndFrame();
     graphics.Flip();
+    markPhaseDone(FramePhase::Present);
 }
 
 }  // namespace shellcast

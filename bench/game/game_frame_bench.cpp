@@ -1,0 +1,195 @@
+// The whole game, headless at 640x480 with a fixed frame time and the default data, for a few
+// thousand frames with a shot every second: frames per second, and where each frame's time
+// goes, phase by phase. The last line is "game-frame 640x480: F fps", F the median.
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/app.h"
+#include "game/frame_timing.h"
+#include "game/run_options.h"
+#include "game/run_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using shellcast::FramePhase;
+
+// The game reads Data/ from, and writes debug.log into, its working directory, and the log
+// opens while static objects are built. So the directory is entered before them, as the
+// game's own entry does: --data DIR, or the build tree this program belongs to.
+__attribute__((constructor(101))) void enterRunDirectory(int argc, char** argv) {
+    const char* dir = SHELLCAST_BENCH_RUN_DIR;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) dir = argv[i + 1];
+        if (std::strncmp(argv[i], "--data=", 7) == 0) dir = argv[i] + 7;
+    }
+    if (::chdir(dir) != 0) {
+        std::fprintf(stderr, "game_frame_bench: cannot enter %s: %s\n", dir, std::strerror(errno));
+        std::_Exit(2);
+    }
+}
+
+int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Time between the frame's marks, summed per phase, and each drawn frame's whole time.
+class PhaseClock final : public shellcast::FrameTimingRecorder {
+  public:
+    void frameStarted() override {
+        // Shells that went up since the last frame (one may be in flight at a time).
+        const bool flying = shellcast::players.shot().active != 0;
+        if (flying && !shellFlying_) ++shells_;
+        shellFlying_ = flying;
+        start_ = last_ = nowNs();
+        if (first_ == 0) first_ = start_;
+    }
+    void phaseDone(FramePhase phase) override {
+        const int64_t t = nowNs();
+        phaseNs_[static_cast<int>(phase)] += t - last_;
+        last_ = t;
+        if (phase == FramePhase::Present) {
+            frameNs_.push_back(t - start_);
+            end_ = t;
+        }
+    }
+
+    const std::vector<int64_t>& frames() const { return frameNs_; }
+    int64_t phaseNs(int phase) const { return phaseNs_[phase]; }
+    int64_t loopNs() const { return end_ - first_; }
+    int64_t firstFrameAt() const { return first_; }
+    int shells() const { return shells_; }
+
+  private:
+    int64_t start_ = 0, last_ = 0, first_ = 0, end_ = 0;
+    int64_t phaseNs_[shellcast::kFramePhaseCount] = {};
+    std::vector<int64_t> frameNs_;
+    bool shellFlying_ = false;
+    int shells_ = 0;
+};
+
+const char* const kPhaseNames[shellcast::kFramePhaseCount] = {
+    "begin scene + clear", "input + camera", "terrain", "players + shell",     "labels",
+    "particles",           "pointer + keys", "text",    "end scene + present",
+};
+
+// A shot every second: "Jogador 01" turns left (onto the hill beside it in the default map),
+// raises its aim, then holds Space for 20 to 50 frames (strength 10 to 25) once a second, so
+// that short shells cut craters in view and throw particles. The pointer rests in the middle
+// (no scrolling).
+std::string benchScript(int64_t frames) {
+    std::string script =
+        "0 mouse 320 240\n0 key down LEFT\n1 key up LEFT\n0 key down UP\n45 key up UP\n";
+    for (int64_t second = 1; second * 60 < frames; ++second) {
+        const int64_t press = second * 60;
+        const int64_t hold = 20 + (second % 4) * 10;
+        script += std::to_string(press) + " key down SPACE\n";
+        script += std::to_string(press + hold) + " key up SPACE\n";
+    }
+    return script;
+}
+
+double ms(int64_t ns) {
+    return static_cast<double>(ns) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int64_t frames = 3000;
+    std::string dataDir;
+    CLI::App app{
+        "Frame benchmark: the whole game headless at 640x480 with a fixed frame time of 1/60 s, "
+        "the default data and a scripted shot every second.\nPrints frames per second and the "
+        "time of each phase of a frame; the last line is \"game-frame 640x480: F fps\" (the "
+        "median frame).",
+        "game_frame_bench"};
+    app.add_option("--frames", frames, "Frames to run")->check(CLI::Range(60, 1000000));
+    app.add_option("--data", dataDir,
+                   "Directory holding Data/ (default: this build tree); debug.log is written "
+                   "there")
+        ->type_name("DIR");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+
+    const fs::path script =
+        fs::temp_directory_path() / ("game_frame_bench_" + std::to_string(::getpid()) + ".input");
+    {
+        std::ofstream out(script, std::ios::trunc);
+        out << benchScript(frames);
+        if (!out) {
+            std::fprintf(stderr, "game_frame_bench: cannot write %s\n", script.c_str());
+            return 1;
+        }
+    }
+    shellcast::RunOptions& options = shellcast::runOptions();
+    options.headless = true;
+    options.fixedFrameTime = 1.0 / 60.0;
+    options.frames = frames;
+    options.seed = 1;
+    options.inputScript = script.string();
+    std::string error;
+    const bool scriptRead = shellcast::loadRunInput(&error);
+    fs::remove(script);
+    if (!scriptRead) {
+        std::fprintf(stderr, "game_frame_bench: %s\n", error.c_str());
+        return 1;
+    }
+
+    PhaseClock clock;
+    shellcast::frameTimingRecorder = &clock;
+    const int64_t started = nowNs();
+    static int instance;
+    shellcast::WinMain(&instance, nullptr, "", 1);
+    shellcast::frameTimingRecorder = nullptr;
+
+    std::vector<int64_t> times = clock.frames();
+    if (static_cast<int64_t>(times.size()) != frames) {
+        std::fprintf(stderr, "game_frame_bench: %zu of %lld frames drawn; see debug.log in %s\n",
+                     times.size(), static_cast<long long>(frames), fs::current_path().c_str());
+        return 1;
+    }
+    std::sort(times.begin(), times.end());
+    const auto percentile = [&](double p) {
+        return times[static_cast<size_t>(p * static_cast<double>(times.size() - 1))];
+    };
+    int64_t total = 0;
+    for (int p = 0; p < shellcast::kFramePhaseCount; ++p) total += clock.phaseNs(p);
+    const double n = static_cast<double>(frames);
+
+    std::printf(
+        "game-frame bench: %lld frames at 640x480, fixed frame time 1/60 s, a shot every "
+        "second, default data in %s\n",
+        static_cast<long long>(frames), fs::current_path().c_str());
+    std::printf("start-up: %.1f ms; shells fired: %d\n", ms(clock.firstFrameAt() - started),
+                clock.shells());
+    std::printf("whole loop: %.1f frames/s (%.3f s)\n", n / (ms(clock.loopNs()) / 1e3),
+                ms(clock.loopNs()) / 1e3);
+    std::printf("frame time (ms): median %.3f, mean %.3f, 5%% %.3f, 95%% %.3f, max %.3f\n",
+                ms(percentile(0.5)), ms(total) / n, ms(percentile(0.05)), ms(percentile(0.95)),
+                ms(times.back()));
+    std::printf("%-22s %10s %8s\n", "phase", "mean ms", "share");
+    for (int p = 0; p < shellcast::kFramePhaseCount; ++p) {
+        std::printf("%-22s %10.4f %7.1f%%\n", kPhaseNames[p], ms(clock.phaseNs(p)) / n,
+                    100.0 * static_cast<double>(clock.phaseNs(p)) / static_cast<double>(total));
+    }
+    std::printf("game-frame 640x480: %.1f fps\n", 1e9 / static_cast<double>(percentile(0.5)));
+    return 0;
+}
