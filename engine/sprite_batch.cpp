@@ -51,10 +51,9 @@ uint32_t spriteVertexColour(uint32_t colour, int32_t alpha) {
     return (static_cast<uint32_t>(alpha) & 0xFFu) << 24 | 0x00FFFFFFu;
 }
 
-void fillSpriteQuad(SpriteVertex quad[4], float width, float height, int32_t columns, int32_t rows,
+void fillSpriteQuad(SpriteVertex quad[4], float width, float height, int32_t columns,
                     float columnStep, float rowStep, int32_t frame, int32_t flip, uint32_t colour,
                     int32_t alpha) {
-    (void)rows;  // the row step carries the grid's height
     const uint32_t vertexColour = spriteVertexColour(colour, alpha);
     quad[0] = {0.0f, 0.0f, 0.0f, vertexColour, 0.0f, 0.0f};
     quad[1] = {0.0f, height, 0.0f, vertexColour, 0.0f, 0.0f};
@@ -186,8 +185,8 @@ bool SpriteBatch::draw(int32_t index, int32_t x, int32_t y, int32_t frame, int32
             return false;
     }
 
-    fillSpriteQuad(vertices_.get(), w, h, slot.columns, slot.rows, slot.columnStep, slot.rowStep,
-                   frame, flip, colour, alpha);
+    fillSpriteQuad(vertices_.get(), w, h, slot.columns, slot.columnStep, slot.rowStep, frame, flip,
+                   colour, alpha);
 
     // The quad's lower edge in world space, where y grows upwards from the screen's bottom.
     const int64_t lowerY = int64_t{y} - (int64_t{screenHeight} - slot.frameHeight);
@@ -261,8 +260,7 @@ bool SpriteBatch::drawBillboard(int32_t index, float x, float y, float z, int32_
 
     SpriteVertex* quad = vertices_.get();
     fillSpriteQuad(quad, 2.0f * slot.halfWidth, 2.0f * slot.halfHeight, slot.billboardColumns,
-                   slot.billboardRows, slot.billboardColumnStep, slot.billboardRowStep, frame, flip,
-                   colour, alpha);
+                   slot.billboardColumnStep, slot.billboardRowStep, frame, flip, colour, alpha);
     // Billboards are centred on their point.
     for (int i = 0; i < 4; ++i) {
         quad[i].x -= slot.halfWidth;

@@ -43,10 +43,10 @@ uint32_t spriteVertexColour(uint32_t colour, int32_t alpha);
 
 // Fills a quad of `width` x `height` with its lower-left corner at the origin (V0 lower-left,
 // V1 upper-left, V2 lower-right, V3 upper-right; z = 0), the colour of spriteVertexColour,
-// and the texture coordinates of cell `frame` of a `columns` x `rows` grid (numbered row by
-// row from the top-left), mirrored by `flip`. u lies in 1..2: the device wraps it.
-// `columns` and `rows` must not be 0.
-void fillSpriteQuad(SpriteVertex quad[4], float width, float height, int32_t columns, int32_t rows,
+// and the texture coordinates of cell `frame` of a grid `columns` cells wide whose cells span
+// `columnStep` x `rowStep` of the texture (numbered row by row from the top-left), mirrored by
+// `flip`. u lies in 1..2: the device wraps it. `columns` must not be 0.
+void fillSpriteQuad(SpriteVertex quad[4], float width, float height, int32_t columns,
                     float columnStep, float rowStep, int32_t frame, int32_t flip, uint32_t colour,
                     int32_t alpha);
 

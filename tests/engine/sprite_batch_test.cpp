@@ -42,7 +42,7 @@ void expectUV(const kzt::SpriteVertex* quad, const std::vector<UV>& expected,
 
 TEST(SpriteQuadTest, CellsOfA4By4AndA1By4Grid) {
     kzt::SpriteVertex quad[4];
-    kzt::fillSpriteQuad(quad, 32, 16, 4, 4, 0.25f, 0.25f, 5, 0, 0xFFFFFFFF, 255);
+    kzt::fillSpriteQuad(quad, 32, 16, 4, 0.25f, 0.25f, 5, 0, 0xFFFFFFFF, 255);
     // Frame 5: column 1, row 1.
     expectUV(quad, {{1.25f, 0.5f}, {1.25f, 0.25f}, {1.5f, 0.5f}, {1.5f, 0.25f}}, "4x4 frame 5");
     EXPECT_EQ(quad[0].x, 0.0f);
@@ -52,7 +52,7 @@ TEST(SpriteQuadTest, CellsOfA4By4AndA1By4Grid) {
     EXPECT_EQ(quad[3].x, 32.0f);
     EXPECT_EQ(quad[3].y, 16.0f);
 
-    kzt::fillSpriteQuad(quad, 8, 8, 1, 4, 1.0f, 0.25f, 2, 0, 0xFFFFFFFF, 255);
+    kzt::fillSpriteQuad(quad, 8, 8, 1, 1.0f, 0.25f, 2, 0, 0xFFFFFFFF, 255);
     expectUV(quad, {{1.0f, 0.75f}, {1.0f, 0.5f}, {2.0f, 0.75f}, {2.0f, 0.5f}}, "1x4 frame 2");
 }
 
@@ -75,7 +75,7 @@ TEST(SpriteQuadTest, FlipModesAndTheirClamping) {
     };
     for (const Case& c : cases) {
         kzt::SpriteVertex quad[4];
-        kzt::fillSpriteQuad(quad, 8, 8, 4, 2, 0.25f, 0.5f, 6, c.flip, 0xFFFFFFFF, 255);
+        kzt::fillSpriteQuad(quad, 8, 8, 4, 0.25f, 0.5f, 6, c.flip, 0xFFFFFFFF, 255);
         expectUV(quad, c.uv, "flip " + std::to_string(c.flip));
     }
 }
@@ -95,7 +95,7 @@ TEST(SpriteQuadTest, ColourAndAlphaRule) {
     for (const Case& c : cases) {
         EXPECT_EQ(kzt::spriteVertexColour(c.colour, c.alpha), c.vertex);
         kzt::SpriteVertex quad[4];
-        kzt::fillSpriteQuad(quad, 1, 1, 1, 1, 1.0f, 1.0f, 0, 0, c.colour, c.alpha);
+        kzt::fillSpriteQuad(quad, 1, 1, 1, 1.0f, 1.0f, 0, 0, c.colour, c.alpha);
         for (const kzt::SpriteVertex& v : quad) EXPECT_EQ(v.colour, c.vertex);
     }
 }

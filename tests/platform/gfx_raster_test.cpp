@@ -13,7 +13,6 @@
 
 namespace {
 
-using gfx_test::argb;
 using gfx_test::blendOver;
 using gfx_test::DeviceFixture;
 using gfx_test::modulate;

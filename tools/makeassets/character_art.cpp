@@ -13,7 +13,6 @@ namespace makeassets {
 using tools::Canvas;
 using tools::Rgba;
 using tools::Sdf;
-using tools::Vec2;
 namespace pal = palette;
 
 namespace {
