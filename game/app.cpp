@@ -127,8 +127,11 @@ void windowProc(const platform::WindowEvent& event) {
     }
 }
 
-bool startGame(InstanceHandle instance, int /*showCommand*/) {
-    std::srand(static_cast<unsigned>(runSeed()));
+namespace {
+
+// The window, the graphics and input devices, the system font, the camera and the render
+// states the game draws with.
+bool startDevices(InstanceHandle instance) {
     if (!createMainWindow(instance)) return false;
     mainWindow->show();
 
@@ -150,7 +153,12 @@ bool startGame(InstanceHandle instance, int /*showCommand*/) {
 
     graphics.SetTextureFilter(textureFilter, 0);
     graphics.SetRenderState(gfx::rs::kLighting, 0);
+    return true;
+}
 
+// The interface pictures and the font from the graphics package, the loading picture shown
+// as soon as it is there. False when a picture is missing.
+bool loadInterface(gfx::Device* device) {
     kzt::setTextureDevice(device);
     kzt::setSpriteDevice(device);
     kzt::setSpriteScreenSize(kScreenWidth, kScreenHeight);
@@ -197,7 +205,11 @@ bool startGame(InstanceHandle instance, int /*showCommand*/) {
     hudSprites.setSprite(4, textures.find("tiros.tga", true), 4, 4, 0, 0);
     hudSprites.setSprite(5, textures.find("vento.tga", true), 1, 1, 0, 0);
     hudSprites.setSprite(6, textures.find("tiros.tga", true), 4, 4, 0, 0);
+    return true;
+}
 
+// The particles, the players and the battlefield with its map.
+void startWorld(gfx::Device* device) {
     particles.init(kScreenWidth, kScreenHeight, device, textureFormat, textureFilter);
     if (!players.init(kScreenWidth, kScreenHeight, device, textureFormat, textureFilter)) {
         postQuitMessage(0);
@@ -209,6 +221,16 @@ bool startGame(InstanceHandle instance, int /*showCommand*/) {
     battlefield.load("Mapa Teste.map", "Data\\Mapas\\", textureFormat, textureFilter,
                      gfx::Format::R5G6B5);
     setBattlefield(&battlefield);
+}
+
+}  // namespace
+
+bool startGame(InstanceHandle instance, int /*showCommand*/) {
+    std::srand(static_cast<unsigned>(runSeed()));
+    if (!startDevices(instance)) return false;
+    gfx::Device* device = graphics.GetDevice();
+    if (!loadInterface(device)) return false;
+    startWorld(device);
     return true;
 }
 
