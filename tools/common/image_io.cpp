@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "tools/common/atomic_file.h"
+
 // The stb codecs are compiled here with internal linkage, so they cannot clash with another
 // copy elsewhere in the program.
 #pragma GCC diagnostic push
@@ -107,30 +109,10 @@ bool readFileBytes(const std::string& path, std::string* bytes, std::string* err
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-    const std::string temporary = path + ".tmp";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (f == nullptr) {
-        *error = path + ": cannot create: " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int savedErrno = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
-    if (!ok) {
-        std::remove(temporary.c_str());
-        *error = path + ": write failed: " + std::strerror(savedErrno);
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        savedErrno = errno;
-        std::remove(temporary.c_str());
-        *error = path + ": cannot rename into place: " + std::strerror(savedErrno);
-        return false;
-    }
-    return true;
+    ReplaceFailure failure{};
+    if (replaceFile(path, bytes, &failure)) return true;
+    *error = path + ": " + failure.step + ": " + std::strerror(failure.errorNumber);
+    return false;
 }
 
 bool writePng(const std::string& path, const Canvas& canvas, std::string* error) {

@@ -26,8 +26,8 @@ bool decodeImage(const std::string& bytes, Canvas* canvas, std::string* error);
 
 // Whole-file reading; false with `error` naming the file and the reason.
 bool readFileBytes(const std::string& path, std::string* bytes, std::string* error);
-// Writes `bytes` to `path` through "<path>.tmp" renamed into place; on failure nothing is
-// left behind and `error` names the file and the reason.
+// Writes `bytes` to `path` through a temporary file renamed into place (tools/common/
+// atomic_file.h); on failure nothing is left behind and `error` names the file and the reason.
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
 // encodePng + writeFileAtomically.
 bool writePng(const std::string& path, const Canvas& canvas, std::string* error);

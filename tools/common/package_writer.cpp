@@ -1,11 +1,9 @@
 #include "tools/common/package_writer.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+
+#include "tools/common/atomic_file.h"
 
 namespace tools {
 
@@ -92,23 +90,9 @@ bool writePackage(const std::string& path, const std::vector<PackageMember>& mem
         return false;
     }
 
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written =
-        std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-    const int writeErrno = errno;
-    if (std::fclose(file) != 0 || !written) {
-        *error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
+    ReplaceFailure failure{};
+    if (!replaceFile(path, bytes, &failure)) {
+        *error = "cannot write " + path + ": " + std::strerror(failure.errorNumber);
         return false;
     }
     return true;
