@@ -1,12 +1,7 @@
 #include "tools/common/image_io.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <limits>
-
-#include "tools/common/atomic_file.h"
 
 // The stb codecs are compiled here with internal linkage, so they cannot clash with another
 // copy elsewhere in the program.
@@ -82,37 +77,6 @@ bool decodeImage(const std::string& bytes, Canvas* canvas, std::string* error) {
     std::memcpy(canvas->bytes(), pixels, static_cast<size_t>(w) * h * 4);
     stbi_image_free(pixels);
     return true;
-}
-
-bool readFileBytes(const std::string& path, std::string* bytes, std::string* error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        *error = path + ": is a directory";
-        return false;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        *error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes->clear();
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes->append(buffer, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        *error = path + ": read error";
-        return false;
-    }
-    return true;
-}
-
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-    ReplaceFailure failure{};
-    if (replaceFile(path, bytes, &failure)) return true;
-    *error = path + ": " + failure.step + ": " + std::strerror(failure.errorNumber);
-    return false;
 }
 
 bool writePng(const std::string& path, const Canvas& canvas, std::string* error) {

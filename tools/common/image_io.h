@@ -1,10 +1,11 @@
 #pragma once
 // Image files for the tools: TGA and PNG encoding of a Canvas, decoding of the common image
-// formats, and writing files through a temporary name so that no partial file is left.
+// formats, and PNG files written whole.
 
 #include <string>
 
 #include "tools/common/canvas.h"
+#include "tools/common/file_io.h"
 
 namespace tools {
 
@@ -24,11 +25,6 @@ bool probeImage(const std::string& bytes, ImageFileInfo* info, std::string* erro
 // Decodes PNG, TGA, BMP or JPEG bytes into `canvas` (images without alpha come out opaque).
 bool decodeImage(const std::string& bytes, Canvas* canvas, std::string* error);
 
-// Whole-file reading; false with `error` naming the file and the reason.
-bool readFileBytes(const std::string& path, std::string* bytes, std::string* error);
-// Writes `bytes` to `path` through a temporary file renamed into place (tools/common/
-// atomic_file.h); on failure nothing is left behind and `error` names the file and the reason.
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
 // encodePng + writeFileAtomically.
 bool writePng(const std::string& path, const Canvas& canvas, std::string* error);
 

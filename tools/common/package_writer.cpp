@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tools/common/atomic_file.h"
+#include "tools/common/file_io.h"
 
 namespace tools {
 

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "engine/package_file.h"
 #include "platform/files/cp1252.h"
 #include "platform/files/paths.h"
+#include "tools/common/file_io.h"
 #include "tools/common/package_writer.h"
 
 namespace fs = std::filesystem;
@@ -106,25 +106,12 @@ std::string memberName(const kzt::PackageEntry& entry) {
 
 // ---- pack ----
 
+// Reads a file to pack; false after saying why not.
 bool readWholeFile(const std::string& path, std::string* bytes) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        std::cerr << "kpf: cannot read " << path << ": it is a directory\n";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << "kpf: cannot read " << path << ": " << std::strerror(errno) << "\n";
-        return false;
-    }
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) {
-        std::cerr << "kpf: cannot read " << path << "\n";
-        return false;
-    }
-    *bytes = std::move(content).str();
-    return true;
+    std::string error;
+    if (tools::readFileBytes(path, bytes, &error)) return true;
+    std::cerr << "kpf: cannot read " << error << "\n";
+    return false;
 }
 
 int pack(const std::string& output, const std::vector<std::string>& files) {

@@ -1,6 +1,7 @@
 #pragma once
-// Replacing a file whole: the new content goes to a temporary file beside it, which is then
-// renamed over it, so the file holds either its old content or all of the new one.
+// Whole files for the tools: reading one, and replacing one so that it holds either its old
+// content or all of the new one (the new content goes to a temporary file beside it, which is
+// then renamed over it).
 
 #include <string>
 
@@ -15,5 +16,10 @@ struct ReplaceFailure {
 // Writes `bytes` to `path` through "<path>.tmp<process id>" renamed into place. On failure
 // the temporary file is removed, `path` is untouched and `failure` says what went wrong.
 bool replaceFile(const std::string& path, const std::string& bytes, ReplaceFailure* failure);
+
+// Whole-file reading; false with `error` naming the file and the reason.
+bool readFileBytes(const std::string& path, std::string* bytes, std::string* error);
+// replaceFile with the failure told in `error`, naming the file, the step and the reason.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error);
 
 }  // namespace tools
