@@ -46,6 +46,40 @@ bool readAdvances(std::FILE* file, int8_t advances[256]) {
     return true;
 }
 
+// How reading an advance table went.
+enum class TableRead {
+    Read,      // the table is in `advances` (or, for a missing package member, left as it was)
+    Failed,    // not read; the caller reports it
+    Reported,  // not read, and the reason is already in the log
+};
+
+TableRead readAdvancesFromFile(const std::string& path, int8_t advances[256]) {
+    std::FILE* file = platform::openFile(path, "rb");
+    const bool read = file != nullptr && readAdvances(file, advances);
+    if (file != nullptr) std::fclose(file);
+    return read ? TableRead::Read : TableRead::Failed;
+}
+
+TableRead readAdvancesFromPackage(PackageFile* package, const char* name, int8_t advances[256]) {
+    if (package == nullptr) return TableRead::Failed;
+    const int32_t index = package->findIndex(name, true);
+    // A missing member has been reported by the package reader; the advances stay.
+    if (index < 0) return TableRead::Read;
+    const PackageEntry& member = package->entry(index);
+    // A member shorter than the table would be read past its end into the next one.
+    if (member.size < static_cast<int32_t>(kGlyphSizeBytes)) return TableRead::Failed;
+    std::FILE* file = platform::openFile(package->path(), "rb");
+    if (file == nullptr) {
+        log.Warning("Exeption: Não foi possivel abrir arquivo de pacote %s.",
+                    package->path().c_str());
+        return TableRead::Reported;
+    }
+    const bool read =
+        std::fseek(file, member.offset, SEEK_SET) == 0 && readAdvances(file, advances);
+    std::fclose(file);
+    return read ? TableRead::Read : TableRead::Failed;
+}
+
 }  // namespace
 
 void setFontDevice(gfx::Device* device) {
@@ -144,53 +178,25 @@ bool BitmapFont::loadGlyphSizes(const char* name, const char* directory, Texture
     int8_t advances[256];
     for (int k = 0; k < 256; ++k) advances[k] = advances_[k];
 
+    TableRead outcome = TableRead::Failed;
     switch (source) {
-        case TextureSource::File: {
-            std::FILE* file = platform::openFile(path, "rb");
-            const bool read = file != nullptr && readAdvances(file, advances);
-            if (file != nullptr) std::fclose(file);
-            if (!read) {
-                log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
-                return false;
-            }
+        case TextureSource::File:
+            outcome = readAdvancesFromFile(path, advances);
             break;
-        }
         case TextureSource::Resource:
             log.Warning("Leitura de tamanhos de fontes por resource não suportada.");
             return false;
-        case TextureSource::Package: {
-            if (package == nullptr) {
-                log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
-                return false;
-            }
-            const int32_t index = package->findIndex(name, true);
-            // A missing member has been reported by the package reader; the advances stay.
-            if (index < 0) break;
-            const PackageEntry& member = package->entry(index);
-            // A member shorter than the table would be read past its end into the next one.
-            if (member.size < static_cast<int32_t>(kGlyphSizeBytes)) {
-                log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
-                return false;
-            }
-            std::FILE* file = platform::openFile(package->path(), "rb");
-            if (file == nullptr) {
-                log.Warning("Exeption: Não foi possivel abrir arquivo de pacote %s.",
-                            package->path().c_str());
-                return false;
-            }
-            const bool read =
-                std::fseek(file, member.offset, SEEK_SET) == 0 && readAdvances(file, advances);
-            std::fclose(file);
-            if (!read) {
-                log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
-                return false;
-            }
+        case TextureSource::Package:
+            outcome = readAdvancesFromPackage(package, name, advances);
             break;
-        }
         default:
-            log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
-            return false;
+            break;
     }
+    if (outcome == TableRead::Failed) {
+        log.Warning("Erro ao ler tamanhos de fonte em %s.", path.c_str());
+        return false;
+    }
+    if (outcome == TableRead::Reported) return false;
 
     for (int k = 0; k < 256; ++k) {
         advances_[k] = advances[k];
