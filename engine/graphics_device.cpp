@@ -41,6 +41,54 @@ int32_t formatDepth(gfx::Format format) {
     }
 }
 
+// The presentation parameters of a device of `width` x `height`: the back buffer in the
+// format of the requested depth (0: the desktop's), one back buffer, a 16-bit depth buffer.
+gfx::PresentParameters presentParametersFor(gfx::Format desktopFormat, int32_t requestedBpp,
+                                            bool fullscreen, int32_t width, int32_t height) {
+    gfx::PresentParameters params{};
+    switch (requestedBpp) {
+        case 0:
+            params.backBufferFormat = desktopFormat;
+            break;
+        case 32:
+            params.backBufferFormat = gfx::Format::X8R8G8B8;
+            break;
+        case 16:
+            params.backBufferFormat = gfx::Format::R5G6B5;
+            break;
+        default:
+            params.backBufferFormat = gfx::Format::Unknown;
+            break;
+    }
+    params.backBufferCount = 1;
+    params.swapEffect = gfx::kSwapEffectDiscard;
+    params.windowed = fullscreen ? 0 : 1;
+    if (fullscreen) {
+        // Sizes below 0 become 0 here, which device creation refuses.
+        params.backBufferWidth = width > 0 ? static_cast<uint32_t>(width) : 0;
+        params.backBufferHeight = height > 0 ? static_cast<uint32_t>(height) : 0;
+        params.multiSampleType = 0;
+        params.presentationInterval = gfx::kPresentIntervalImmediate;
+    }
+    params.enableAutoDepthStencil = 1;
+    params.autoDepthStencilFormat = gfx::Format::D16;
+    return params;
+}
+
+// Creates the device with mixed vertex processing, or else with software vertex processing.
+// *device is null unless the result is a success.
+gfx::Result createDeviceWithFallback(gfx::Direct3D* d3d, WindowHandle window,
+                                     gfx::PresentParameters* params, gfx::Device** device) {
+    gfx::Result r = d3d->createDevice(0, gfx::kDeviceTypeHal, window,
+                                      gfx::kCreateMixedVertexProcessing, params, device);
+    if (!gfx::succeeded(r)) {
+        *device = nullptr;
+        r = d3d->createDevice(0, gfx::kDeviceTypeHal, window, gfx::kCreateSoftwareVertexProcessing,
+                              params, device);
+    }
+    return r;
+}
+
 // Bytes of the executable images mapped into the process: every file with an executable
 // mapping, counted with all its mappings.
 uint64_t mappedImageBytes() {
@@ -127,7 +175,7 @@ GraphicsDevice::~GraphicsDevice() {
 
 bool GraphicsDevice::Init(WindowHandle window_, bool fullscreen_, int32_t width_, int32_t height_,
                           int32_t bpp_, float farPlane_, bool showMessageBox) {
-    // 1. The game's request.
+    // The game's request...
     window = window_;
     fullscreen = fullscreen_;
     width = width_;
@@ -135,7 +183,7 @@ bool GraphicsDevice::Init(WindowHandle window_, bool fullscreen_, int32_t width_
     bpp = bpp_;
     farPlane = farPlane_;
 
-    // 2. "config.cfg" may replace the mode.
+    // ...whose mode "config.cfg" may replace.
     DisplayRequest request{fullscreen, width, height, bpp};
     readConfigFile(config, request);
     fullscreen = request.fullscreen;
@@ -144,66 +192,30 @@ bool GraphicsDevice::Init(WindowHandle window_, bool fullscreen_, int32_t width_
     const int32_t requestedBpp = request.bpp;
     bpp = requestedBpp;
 
-    // 3. The window is prepared from the caller's flag, not the configured one.
+    // The window is prepared from the caller's flag, not the configured one.
     if (window) {
         if (fullscreen_) window->setFullscreen(true);
         window->setClientSize(width, height);
     }
 
-    // 4. The factory object.
     if (!d3d) {
         d3d = gfx::direct3DCreate(220);
         if (!d3d) return false;
     }
 
-    // 5. The desktop's mode.
     gfx::DisplayMode desktop{};
     d3d->getAdapterDisplayMode(0, &desktop);
 
-    // 6. Presentation parameters.
-    presentParams = gfx::PresentParameters{};
-    switch (requestedBpp) {
-        case 0:
-            presentParams.backBufferFormat = desktop.format;
-            break;
-        case 32:
-            presentParams.backBufferFormat = gfx::Format::X8R8G8B8;
-            break;
-        case 16:
-            presentParams.backBufferFormat = gfx::Format::R5G6B5;
-            break;
-        default:
-            presentParams.backBufferFormat = gfx::Format::Unknown;
-            break;
-    }
-    presentParams.backBufferCount = 1;
-    presentParams.swapEffect = gfx::kSwapEffectDiscard;
-    presentParams.windowed = fullscreen ? 0 : 1;
-    if (fullscreen) {
-        // Sizes below 0 become 0 here, which device creation refuses.
-        presentParams.backBufferWidth = width > 0 ? static_cast<uint32_t>(width) : 0;
-        presentParams.backBufferHeight = height > 0 ? static_cast<uint32_t>(height) : 0;
-        presentParams.multiSampleType = 0;
-        presentParams.presentationInterval = gfx::kPresentIntervalImmediate;
-    }
-    presentParams.enableAutoDepthStencil = 1;
-    presentParams.autoDepthStencilFormat = gfx::Format::D16;
+    presentParams = presentParametersFor(desktop.format, requestedBpp, fullscreen, width, height);
 
-    // 7. The depth the log reports is the desktop's.
+    // The depth the log reports is the desktop's.
     if (const int32_t depth = formatDepth(desktop.format); depth != 0) bpp = depth;
 
-    // 8. The device, with mixed and then software vertex processing.
     if (device) {
         device->release();
         device = nullptr;
     }
-    gfx::Result r = d3d->createDevice(0, gfx::kDeviceTypeHal, window,
-                                      gfx::kCreateMixedVertexProcessing, &presentParams, &device);
-    if (!gfx::succeeded(r)) {
-        device = nullptr;
-        r = d3d->createDevice(0, gfx::kDeviceTypeHal, window, gfx::kCreateSoftwareVertexProcessing,
-                              &presentParams, &device);
-    }
+    const gfx::Result r = createDeviceWithFallback(d3d, window, &presentParams, &device);
     if (!gfx::succeeded(r) || !device) {
         device = nullptr;
         if (showMessageBox)
@@ -221,7 +233,6 @@ bool GraphicsDevice::Init(WindowHandle window_, bool fullscreen_, int32_t width_
     // A full-screen device takes the whole screen, as the exclusive mode of a desktop does.
     if (fullscreen && window) window->setFullscreen(true);
 
-    // 9.-11.
     ApplyDefaultState();
     log.Write("Direct3d iniciado com sucesso em %dx%dx%dbpp.", width, height, bpp);
     counterFrequency = clock->frequency();
