@@ -110,7 +110,16 @@ void InputDevices::SetScreenSize(int32_t width, int32_t height) {
 }
 
 void InputDevices::Update() {
-    // 1. Samples; without a source (Init failed) nothing is held.
+    sampleKeyboardAndMouse();
+    updatePresses();
+    mouseDX = mouseState.x;
+    mouseDY = mouseState.y;
+    updateCursor();
+    if (joystickPresent) updateController();
+}
+
+void InputDevices::sampleKeyboardAndMouse() {
+    // Without a source (Init failed) nothing is held.
     platform::MouseSample mouse;
     if (source) {
         source->beginSample();
@@ -123,9 +132,11 @@ void InputDevices::Update() {
     mouseState.y = mouse.dy;
     mouseState.z = mouse.dz;
     std::memcpy(mouseState.buttons, mouse.buttons, sizeof mouseState.buttons);
+}
 
-    // 2. Presses: a reported press is cleared by the next update, which does not sample that
-    // key, so a release and a new press between those two updates go unseen.
+void InputDevices::updatePresses() {
+    // A reported press is cleared by the next update, which does not sample that key, so a
+    // release and a new press between those two updates go unseen.
     for (int k = 0; k < 256; ++k) {
         if (keyPressed[k] == 1) {
             keyPressed[k] = 0;
@@ -144,33 +155,28 @@ void InputDevices::Update() {
         if (held && mousePrevious[b] == 0) mousePressed[b] = 1;
         mousePrevious[b] = held ? 1 : 0;
     }
+}
 
-    // 3. Relative motion.
-    mouseDX = mouseState.x;
-    mouseDY = mouseState.y;
-
-    // 4.-5. The cursor in logical screen units, bounded above by the screen size only.
+void InputDevices::updateCursor() {
+    // The cursor in logical screen units, bounded above by the screen size only.
     int32_t cx = 0, cy = 0;
-    if (source && source->cursorPosition(&cx, &cy)) {
-        // Ratio first, then the product, in single precision. A client size of 0 (no window
-        // yet) maps one to one rather than dividing by zero.
-        const float sx = clientWidth > 0 ? static_cast<float>(screenWidth) / clientWidth : 1.0f;
-        const float sy = clientHeight > 0 ? static_cast<float>(screenHeight) / clientHeight : 1.0f;
-        mouseX = truncateToInt(sx * static_cast<float>(cx));
-        mouseY = truncateToInt(sy * static_cast<float>(cy));
-        if (mouseX > screenWidth) mouseX = screenWidth;
-        if (mouseY > screenHeight) mouseY = screenHeight;
-    }
+    if (!source || !source->cursorPosition(&cx, &cy)) return;
+    // Ratio first, then the product, in single precision. A client size of 0 (no window yet)
+    // maps one to one rather than dividing by zero.
+    const float sx = clientWidth > 0 ? static_cast<float>(screenWidth) / clientWidth : 1.0f;
+    const float sy = clientHeight > 0 ? static_cast<float>(screenHeight) / clientHeight : 1.0f;
+    mouseX = truncateToInt(sx * static_cast<float>(cx));
+    mouseY = truncateToInt(sy * static_cast<float>(cy));
+    if (mouseX > screenWidth) mouseX = screenWidth;
+    if (mouseY > screenHeight) mouseY = screenHeight;
+}
 
-    // 6. The controller.
-    if (joystickPresent) {
-        platform::ControllerSample pad;
-        if (!source->readController(&pad)) pad = platform::ControllerSample{};
-        joystickX = axisDirection(pad.x);
-        joystickY = axisDirection(pad.y);
-        for (int i = 0; i < 128; ++i)
-            joystickButtons[i] = (pad.buttons[i] & platform::kHeld) ? 1 : 0;
-    }
+void InputDevices::updateController() {
+    platform::ControllerSample pad;
+    if (!source->readController(&pad)) pad = platform::ControllerSample{};
+    joystickX = axisDirection(pad.x);
+    joystickY = axisDirection(pad.y);
+    for (int i = 0; i < 128; ++i) joystickButtons[i] = (pad.buttons[i] & platform::kHeld) ? 1 : 0;
 }
 
 void InputDevices::Reacquire() {

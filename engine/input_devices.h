@@ -62,6 +62,13 @@ class InputDevices {
     int32_t mouseY;
 
   private:
+    // The steps of Update, in order: keyboard and mouse read from the source, presses worked
+    // out from them, the cursor scaled to screen units, the controller read.
+    void sampleKeyboardAndMouse();
+    void updatePresses();
+    void updateCursor();
+    void updateController();
+
     struct MouseState {
         int32_t x, y, z;
         uint8_t buttons[4];
