@@ -135,12 +135,13 @@ bool PackageFile::failCrc() {
     return failOpen();
 }
 
+// Releases the file and the index. The path stays, so that callers can still name the
+// package they failed to open in their own messages.
 bool PackageFile::failOpen() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     isOpen_ = false;
     count_ = 0;
-    path_.clear();
     entries_.clear();
     entries_.shrink_to_fit();
     return false;
@@ -149,6 +150,7 @@ bool PackageFile::failOpen() {
 bool PackageFile::close() {
     if (!isOpen_) return false;
     failOpen();
+    path_.clear();
     return true;
 }
 

@@ -39,7 +39,8 @@ class PackageFile {
 
     bool isOpen() const { return isOpen_; }
     int32_t count() const { return count_; }
-    // The path as built by open(), used in every message; empty when closed.
+    // The path as built by the last open(), used in every message: kept after a failed open
+    // (so callers can name the file), empty after close().
     const std::string& path() const { return path_; }
     const PackageEntry& entry(int32_t index) const { return entries_[static_cast<size_t>(index)]; }
 

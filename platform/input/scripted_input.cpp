@@ -41,10 +41,18 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
            });
 }
 
+// A word of the script in single quotes, for messages.
+std::string quoted(std::string_view word) {
+    std::string text;
+    text.reserve(word.size() + 2);
+    text.append(1, '\'').append(word).append(1, '\'');
+    return text;
+}
+
 // Parses one line without its comment; an empty problem means the line was good.
 std::string parseLine(const std::vector<std::string_view>& words, ScriptEvent* event) {
     if (!parseNumber(words[0], &event->frame) || event->frame < 0)
-        return "'" + std::string(words[0]) + "' is not a frame number (0 or more)";
+        return quoted(words[0]) + " is not a frame number (0 or more)";
     if (words.size() < 2) return "an event is missing after the frame number";
     const std::string_view verb = words[1];
     const size_t count = words.size();
@@ -68,14 +76,14 @@ std::string parseLine(const std::vector<std::string_view>& words, ScriptEvent* e
                          : "'button' takes 'down' or 'up' and 0-3";
         const bool down = equalsIgnoreCase(words[2], "down");
         if (!down && !equalsIgnoreCase(words[2], "up"))
-            return "'" + std::string(words[2]) + "' is neither 'down' nor 'up'";
+            return quoted(words[2]) + " is neither 'down' nor 'up'";
         if (isKey) {
             event->a = keyCodeFromName(words[3]);
-            if (event->a < 0) return "unknown key '" + std::string(words[3]) + "'";
+            if (event->a < 0) return "unknown key " + quoted(words[3]);
             event->kind = down ? ScriptEvent::Kind::KeyDown : ScriptEvent::Kind::KeyUp;
         } else {
             if (!parseNumber(words[3], &event->a) || event->a < 0 || event->a > 3)
-                return "mouse button '" + std::string(words[3]) + "' is not 0, 1, 2 or 3";
+                return "mouse button " + quoted(words[3]) + " is not 0, 1, 2 or 3";
             event->kind = down ? ScriptEvent::Kind::ButtonDown : ScriptEvent::Kind::ButtonUp;
         }
         return {};

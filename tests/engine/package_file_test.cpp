@@ -337,7 +337,7 @@ TEST_F(PackageFileTest, MalformedPackagesAreRefusedAndLeaveTheReaderClosed) {
         EXPECT_EQ(log.lines(), std::vector<std::string>{warning});
         EXPECT_FALSE(reader.isOpen());
         EXPECT_EQ(reader.count(), 0);
-        EXPECT_EQ(reader.path(), "");
+        EXPECT_EQ(reader.path(), path);  // kept to name the file in messages
         EXPECT_FALSE(reader.close());
         // The failed reader can open a sound package afterwards.
         EXPECT_TRUE(reader.open("probe.kpf", dir.c_str()));
