@@ -155,7 +155,8 @@ TEST(Draw2dSceneTest, SceneFromTheGameData) {
     hud.createVertexBuffer();
     ASSERT_TRUE(hud.createSprites(1));
     ASSERT_TRUE(hud.setSprite(0, nullptr, 1, 1, 128, 128));
-    font.drawText(8, 8, 0xFFFFFFFF, 0.0f, "KZT Shellcast beta - %d sprites, \xe2ngulo %d\xb0", 11, 45);
+    font.drawText(8, 8, 0xFFFFFFFF, 0.0f, "KZT Shellcast beta - %d sprites, \xe2ngulo %d\xb0", 11,
+                  45);
     for (const Rider& r : riders) {
         const int32_t w = font.textWidth("Jogador 01");
         hud.setFrameSize(0, w, 18);
