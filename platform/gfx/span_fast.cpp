@@ -185,10 +185,13 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             if (ux <= (uint64_t{2} << 32)) {
                 // Up to two texels per pixel: blend each texel column of the two rows once,
                 // then each pixel only blends two neighbouring columns. The sum is the same
-                // as blending the rows first.
+                // as blending the rows first. Each column carries 64 extra: the two horizontal
+                // weights sum to 128, so a pixel gets the 8192 that rounds its >> 14 without an
+                // add of its own (a column stays below 255 * 128 + 64 < 32768).
                 constexpr int32_t kChunk = 256;
                 alignas(16) int16_t columns[(2 * kChunk + 8) * 4];
                 const __m128i zero = _mm_setzero_si128();
+                const __m128i half = _mm_set1_epi16(64);
                 const ColumnStep* steps = j.steps;
                 while (x < x1) {
                     const int32_t n = std::min(kChunk, x1 - x);
@@ -225,12 +228,16 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
                             auto* out = reinterpret_cast<__m128i*>(columns + 4 * k);
                             _mm_store_si128(
                                 out,
-                                _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wy),
-                                                _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wy)));
+                                _mm_add_epi16(_mm_packs_epi32(
+                                                  _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wy),
+                                                  _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wy)),
+                                              half));
                             _mm_store_si128(
                                 out + 1,
-                                _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wy),
-                                                _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wy)));
+                                _mm_add_epi16(_mm_packs_epi32(
+                                                  _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wy),
+                                                  _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wy)),
+                                              half));
                             k += 4;
                             continue;
                         }
@@ -243,19 +250,20 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
                         const __m128i c0 = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wy);
                         const __m128i c1 = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wy);
                         _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
-                                        _mm_packs_epi32(c0, c1));
+                                        _mm_add_epi16(_mm_packs_epi32(c0, c1), half));
                         k += 2;
                     }
-                    // One pixel from its two columns, as four 32-bit channels.
-                    int32_t px = x;
+                    // One pixel from its two columns, as four 32-bit channels (the rounding
+                    // term is already in the columns).
+                    const ColumnStep* step = steps != nullptr ? steps + (x - j.stepsX0) : nullptr;
                     auto pixel = [&]() {
                         uint32_t k;
                         __m128i w;
-                        if (steps != nullptr) {
-                            const ColumnStep& step = steps[px++ - j.stepsX0];
-                            k = step.texel - first;
-                            w = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(step.weights)),
-                                                  0);
+                        if (step != nullptr) {
+                            k = step->texel - first;
+                            w = _mm_shuffle_epi32(
+                                _mm_cvtsi32_si128(static_cast<int>(step->weights)), 0);
+                            ++step;
                         } else {
                             k = static_cast<uint32_t>(frac >> 32);
                             w = weights(static_cast<uint32_t>(frac >> 25) & 127);
@@ -265,7 +273,7 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * k));
                         const __m128i p =
                             _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), w);
-                        return _mm_srli_epi32(_mm_add_epi32(p, _mm_set1_epi32(8192)), 14);
+                        return _mm_srli_epi32(p, 14);
                     };
                     const int32_t end = x + n;
                     if constexpr (D != Diff::Gouraud) {
