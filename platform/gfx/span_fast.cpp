@@ -210,37 +210,34 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
                             2;
                     }
                     u += static_cast<uint64_t>(n) * ux;
-                    // Four columns at a time where the row does not wrap, else two.
-                    int32_t k = 0;
-                    while (k < count) {
-                        const uint32_t tx = (first + static_cast<uint32_t>(k)) & wMask;
-                        if (tx + 3 <= wMask) {
-                            const __m128i a =
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + tx));
-                            const __m128i b =
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + tx));
-                            // The next row down is likely the next span's second row.
-                            _mm_prefetch(reinterpret_cast<const char*>(r2 + tx), _MM_HINT_T0);
-                            const __m128i alo = _mm_unpacklo_epi8(a, zero);
-                            const __m128i blo = _mm_unpacklo_epi8(b, zero);
-                            const __m128i ahi = _mm_unpackhi_epi8(a, zero);
-                            const __m128i bhi = _mm_unpackhi_epi8(b, zero);
-                            auto* out = reinterpret_cast<__m128i*>(columns + 4 * k);
-                            _mm_store_si128(
-                                out,
-                                _mm_add_epi16(_mm_packs_epi32(
-                                                  _mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wy),
-                                                  _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wy)),
-                                              half));
-                            _mm_store_si128(
-                                out + 1,
-                                _mm_add_epi16(_mm_packs_epi32(
-                                                  _mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wy),
-                                                  _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wy)),
-                                              half));
-                            k += 4;
-                            continue;
-                        }
+                    // Columns tx..tx + 3 of the two rows into columns[k..k + 3].
+                    auto fourColumns = [&](uint32_t tx, int32_t k) {
+                        const __m128i a =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + tx));
+                        const __m128i b =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + tx));
+                        // The next row down is likely the next span's second row.
+                        _mm_prefetch(reinterpret_cast<const char*>(r2 + tx), _MM_HINT_T0);
+                        const __m128i alo = _mm_unpacklo_epi8(a, zero);
+                        const __m128i blo = _mm_unpacklo_epi8(b, zero);
+                        const __m128i ahi = _mm_unpackhi_epi8(a, zero);
+                        const __m128i bhi = _mm_unpackhi_epi8(b, zero);
+                        auto* out = reinterpret_cast<__m128i*>(columns + 4 * k);
+                        _mm_store_si128(
+                            out,
+                            _mm_add_epi16(
+                                _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wy),
+                                                _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wy)),
+                                half));
+                        _mm_store_si128(
+                            out + 1,
+                            _mm_add_epi16(
+                                _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wy),
+                                                _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wy)),
+                                half));
+                    };
+                    // Columns tx and tx + 1 (wrapping at the right edge) into columns[k], [k + 1].
+                    auto twoColumns = [&](uint32_t tx, int32_t k) {
                         const __m128i a = _mm_unpacklo_epi8(
                             _mm_cvtsi64_si128(static_cast<long long>(texelPair(r0, tx, wMask))),
                             zero);
@@ -251,7 +248,26 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
                         const __m128i c1 = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wy);
                         _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
                                         _mm_add_epi16(_mm_packs_epi32(c0, c1), half));
-                        k += 2;
+                    };
+                    const uint32_t start = first & wMask;
+                    if (start + static_cast<uint32_t>(count) + 2 <= wMask) {
+                        // No wrap anywhere in the chunk: four at a time, no checks.
+                        for (int32_t k = 0; k < count; k += 4) {
+                            fourColumns(start + static_cast<uint32_t>(k), k);
+                        }
+                    } else {
+                        // Four at a time where the row does not wrap, else two.
+                        int32_t k = 0;
+                        while (k < count) {
+                            const uint32_t tx = (first + static_cast<uint32_t>(k)) & wMask;
+                            if (tx + 3 <= wMask) {
+                                fourColumns(tx, k);
+                                k += 4;
+                            } else {
+                                twoColumns(tx, k);
+                                k += 2;
+                            }
+                        }
                     }
                     // One pixel from its two columns, as four 32-bit channels (the rounding
                     // term is already in the columns).
