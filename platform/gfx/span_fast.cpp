@@ -269,43 +269,52 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
                             }
                         }
                     }
-                    // One pixel from its two columns, as four 32-bit channels (the rounding
-                    // term is already in the columns).
-                    const ColumnStep* step = steps != nullptr ? steps + (x - j.stepsX0) : nullptr;
-                    auto pixel = [&]() {
-                        uint32_t k;
-                        __m128i w;
-                        if (step != nullptr) {
-                            k = step->texel - first;
-                            w = _mm_shuffle_epi32(
-                                _mm_cvtsi32_si128(static_cast<int>(step->weights)), 0);
-                            ++step;
-                        } else {
-                            k = static_cast<uint32_t>(frac >> 32);
-                            w = weights(static_cast<uint32_t>(frac >> 25) & 127);
-                            frac += ux;
-                        }
-                        const __m128i pair =
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * k));
+                    // One pixel from column k and the next, with weights w, as four 32-bit
+                    // channels (the rounding term is already in the columns).
+                    auto fromColumns = [&](uint32_t k, __m128i w) {
+                        const __m128i pair = _mm_loadu_si128(
+                            reinterpret_cast<const __m128i*>(columns + 4 * size_t{k}));
                         const __m128i p =
                             _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), w);
                         return _mm_srli_epi32(p, 14);
                     };
+                    // The chunk's pixels from `pixel()`, four at a time where the colour allows.
                     const int32_t end = x + n;
-                    if constexpr (D != Diff::Gouraud) {
-                        for (; x + 4 <= end; x += 4) {
-                            const __m128i p0 = pixel(), p1 = pixel(), p2 = pixel(), p3 = pixel();
-                            put4<D, B>(
-                                row + x,
-                                _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)),
-                                texOr4, diffuse16);
+                    auto chunkPixels = [&](auto&& pixel) {
+                        if constexpr (D != Diff::Gouraud) {
+                            for (; x + 4 <= end; x += 4) {
+                                const __m128i p0 = pixel(), p1 = pixel(), p2 = pixel(),
+                                              p3 = pixel();
+                                put4<D, B>(row + x,
+                                           _mm_packus_epi16(_mm_packs_epi32(p0, p1),
+                                                            _mm_packs_epi32(p2, p3)),
+                                           texOr4, diffuse16);
+                            }
                         }
+                        run(end, [&] {
+                            __m128i p = pixel();
+                            p = _mm_packs_epi32(p, p);
+                            return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+                        });
+                    };
+                    // The loops are chosen here, not per pixel.
+                    if (steps != nullptr) {
+                        const ColumnStep* step = steps + (x - j.stepsX0);
+                        chunkPixels([&] {
+                            const ColumnStep& s = *step++;
+                            return fromColumns(
+                                s.texel - first,
+                                _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(s.weights)),
+                                                  0));
+                        });
+                    } else {
+                        chunkPixels([&] {
+                            const auto k = static_cast<uint32_t>(frac >> 32);
+                            const __m128i w = weights(static_cast<uint32_t>(frac >> 25) & 127);
+                            frac += ux;
+                            return fromColumns(k, w);
+                        });
                     }
-                    run(end, [&] {
-                        __m128i p = pixel();
-                        p = _mm_packs_epi32(p, p);
-                        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-                    });
                 }
                 return;
             }
