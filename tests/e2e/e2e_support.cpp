@@ -15,45 +15,18 @@
 
 #include "engine/package_file.h"
 #include "platform/files/cp1252.h"
+#include "tests/support/package_members.h"
 #include "tools/common/image_io.h"
 
 namespace e2e {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string lowerAscii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-}  // namespace
-
 std::vector<tools::PackageMember> readPackageMembers(const fs::path& path) {
     std::vector<tools::PackageMember> members;
-    kzt::PackageFile package;
-    const std::string directory = path.parent_path().string() + "/";
-    if (!package.open(path.filename().string().c_str(), directory.c_str())) {
-        ADD_FAILURE() << "the package reader refuses " << path;
-        return members;
+    for (auto& [name, bytes] : testing_support::readPackageMembers(path)) {
+        members.push_back({std::move(name), std::move(bytes)});
     }
-    for (int32_t i = 0; i < package.count(); ++i) {
-        uint8_t* data = nullptr;
-        const int32_t size = package.readData(i, &data, true);
-        if (size <= 0) {
-            ADD_FAILURE() << "cannot read member " << package.entry(i).name << " of " << path;
-        } else {
-            members.push_back(
-                {package.entry(i).name,
-                 std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size))});
-        }
-        std::free(data);
-    }
-    package.close();
     return members;
 }
 
@@ -70,16 +43,16 @@ const std::vector<tools::PackageMember>& defaultMapMembers() {
 
 std::vector<tools::PackageMember> withoutMember(std::vector<tools::PackageMember> members,
                                                 std::string_view name) {
-    const std::string key = lowerAscii(name);
+    const std::string key = kzt::foldName(std::string(name));
     std::erase_if(members,
-                  [&](const tools::PackageMember& m) { return lowerAscii(m.name) == key; });
+                  [&](const tools::PackageMember& m) { return kzt::foldName(m.name) == key; });
     return members;
 }
 
 std::string memberBytes(const std::vector<tools::PackageMember>& members, std::string_view name) {
-    const std::string key = lowerAscii(name);
+    const std::string key = kzt::foldName(std::string(name));
     for (const auto& m : members) {
-        if (lowerAscii(m.name) == key) return m.bytes;
+        if (kzt::foldName(m.name) == key) return m.bytes;
     }
     return {};
 }

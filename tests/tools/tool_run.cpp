@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/package_file.h"
+#include "tests/support/package_members.h"
 #include "tests/support/test_support.h"
 
 namespace tool_run {
@@ -36,24 +37,8 @@ Result run(const std::string& program, const std::vector<std::string>& args) {
 }
 
 std::map<std::string, std::string> readPackage(const std::filesystem::path& path) {
-    std::map<std::string, std::string> members;
-    kzt::PackageFile package;
-    const std::string directory = path.parent_path().string() + "/";
-    if (!package.open(path.filename().string().c_str(), directory.c_str())) {
-        ADD_FAILURE() << "the package reader refuses " << path;
-        return members;
-    }
-    for (int32_t i = 0; i < package.count(); ++i) {
-        uint8_t* data = nullptr;
-        const int32_t size = package.readData(i, &data, true);
-        EXPECT_GT(size, 0) << package.entry(i).name;
-        if (size > 0) {
-            members[package.entry(i).name] =
-                std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
-        }
-        std::free(data);
-    }
-    return members;
+    const auto members = testing_support::readPackageMembers(path);
+    return {members.begin(), members.end()};
 }
 
 }  // namespace tool_run
