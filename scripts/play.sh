@@ -3,7 +3,7 @@
 # it runs a short headless demo (a scripted drive, aim, charge and shot) and saves screenshots.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="$here/../build/default"
+build="$(cd "$here/.." && pwd)/build/default"
 game="$build/game/shellcast"
 if [ ! -x "$game" ]; then
   echo "play: $game is not built; run: cmake --preset default && cmake --build --preset default" >&2
