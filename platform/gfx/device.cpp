@@ -308,6 +308,8 @@ struct Device::Impl {
     uint32_t fvf = 0;
     bool inScene = false;
     bool fastPaths = true;
+    uint32_t failingState = UINT32_MAX;  // failRenderState's state and answer
+    Result failingResult = kOk;
 
     enum class Loss { None, Lost, NotReset };
     mutable Loss loss = Loss::None;
@@ -519,6 +521,7 @@ Result Device::present() {
 
 Result Device::setRenderState(uint32_t state, uint32_t value) {
     if (state >= kRenderStateCount || !impl_->renderStateKnown[state]) return kInvalidCall;
+    if (state == impl_->failingState) return impl_->failingResult;
     impl_->renderStates[state] = value;
     return kOk;
 }
@@ -682,6 +685,11 @@ Device::BackBuffer Device::backBuffer() {
 
 void Device::setFastPathsEnabled(bool enabled) {
     impl_->fastPaths = enabled;
+}
+
+void Device::failRenderState(uint32_t state, Result result) {
+    impl_->failingState = result == kOk ? UINT32_MAX : state;
+    impl_->failingResult = result;
 }
 
 const uint16_t* Device::depthBuffer() const {

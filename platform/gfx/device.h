@@ -92,6 +92,9 @@ class Device {
     // Test hook: with false, every pixel goes through the general pipeline (no specialised
     // loops, no rectangle path), to check that both give the same picture.
     void setFastPathsEnabled(bool enabled);
+    // Test hook: from now on setRenderState of `state` answers `result` and changes nothing,
+    // so callers' failure paths can be exercised; a result of kOk ends it.
+    void failRenderState(uint32_t state, Result result);
     // The depth buffer (D16 values), or null when the device has none.
     const uint16_t* depthBuffer() const;
 

@@ -372,6 +372,29 @@ TEST(GraphicsDeviceStates, WireframeFailureWithoutADevice) {
                            }));
 }
 
+// A device that rejects the fill mode as an invalid call: the wrapper's warning, then the
+// shorthand's own; any other failure gives only the shorthand's. The state stays as it was.
+TEST(GraphicsDeviceStates, WireframeFailuresOnTheDevice) {
+    Rig rig;
+    ASSERT_TRUE(rig.init());
+    const uint32_t before = rig.renderState(gfx::rs::kFillMode);
+    rig.graphics.GetDevice()->failRenderState(gfx::rs::kFillMode, gfx::kInvalidCall);
+    LogCapture invalid;
+    EXPECT_FALSE(rig.graphics.SetWireframe(true));
+    EXPECT_EQ(invalid.lines(), (std::vector<std::string>{
+                                   ">WARNING: Chamada inválida em SetRenderState (8,2)",
+                                   ">WARNING: Erro ao setar fill mode como wireframe.",
+                               }));
+    rig.graphics.GetDevice()->failRenderState(gfx::rs::kFillMode, gfx::kFail);
+    LogCapture other;
+    EXPECT_FALSE(rig.graphics.SetWireframe(false));
+    EXPECT_EQ(other.lines(),
+              (std::vector<std::string>{">WARNING: Erro ao setar fill mode como solid."}));
+    EXPECT_EQ(rig.renderState(gfx::rs::kFillMode), before);
+    rig.graphics.GetDevice()->failRenderState(gfx::rs::kFillMode, gfx::kOk);
+    EXPECT_TRUE(rig.graphics.SetWireframe(true));
+}
+
 TEST(GraphicsDeviceTransforms, SetWorldBuildsTheSixOrders) {
     Rig rig;
     ASSERT_TRUE(rig.init());
