@@ -34,6 +34,18 @@ bool emptyOrMissing(const fs::path& dir) {
     return !fs::exists(dir) || fs::is_empty(dir);
 }
 
+// A headless run that would leave a screenshot of every frame in "shots" and a state dump in
+// "state.json": a start-up that fails must leave neither.
+std::vector<std::string> argsWithFrameTraces(const GameDir& dir, int frames) {
+    std::vector<std::string> args = headlessArgs(frames, 1);
+    for (const std::string& a :
+         {std::string("--screenshot-every"), std::string("1"), (dir / "shots").string(),
+          std::string("--dump-state"), (dir / "state.json").string()}) {
+        args.push_back(a);
+    }
+    return args;
+}
+
 // ---- command line ----
 
 struct BadOptions {
@@ -123,13 +135,7 @@ TEST(StartupFailure, MissingStartupTextureEndsTheProgramBeforeAnyFrame) {
         } else {
             dir.writeGfx(withoutMember(defaultGfxMembers(), c.member));
         }
-        std::vector<std::string> args = headlessArgs(30, 1);
-        for (const std::string& a :
-             {std::string("--screenshot-every"), std::string("1"), (dir / "shots").string(),
-              std::string("--dump-state"), (dir / "state.json").string()}) {
-            args.push_back(a);
-        }
-        const RunResult r = dir.run(args);
+        const RunResult r = dir.run(argsWithFrameTraces(dir, 30));
         EXPECT_FALSE(r.timedOut);
         EXPECT_EQ(r.status, 0) << r.err;
         const std::vector<std::string> log = dir.logLines();
@@ -151,13 +157,7 @@ TEST(StartupFailure, MissingVehiclePictureEndsTheLoopAtItsFirstTurn) {
     GameDir dir;
     dir.writeGfx(withoutMember(defaultGfxMembers(), "p3.tga"));
     // --frames is only a safety net: the loop must end before the first frame.
-    std::vector<std::string> args = headlessArgs(600, 1);
-    for (const std::string& a :
-         {std::string("--screenshot-every"), std::string("1"), (dir / "shots").string(),
-          std::string("--dump-state"), (dir / "state.json").string()}) {
-        args.push_back(a);
-    }
-    const RunResult r = dir.run(args);
+    const RunResult r = dir.run(argsWithFrameTraces(dir, 600));
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> log = dir.logLines();
