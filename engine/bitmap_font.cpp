@@ -15,7 +15,7 @@ namespace kzt {
 
 namespace {
 
-DebugLog log;
+constexpr LogWriter log;
 
 gfx::Device* fontDevice = nullptr;
 int32_t screenWidth = 0;

@@ -7,7 +7,7 @@ namespace kzt {
 
 namespace {
 
-DebugLog log;
+constexpr LogWriter log;
 
 constexpr float kQuarterPi = 0.785398f;
 

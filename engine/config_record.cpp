@@ -14,7 +14,7 @@ namespace kzt {
 
 namespace {
 
-DebugLog log;
+constexpr LogWriter log;
 
 constexpr const char* kConfigFileName = "config.cfg";
 constexpr const char kMagic[] = "[KZTCFGFileV10]";  // 15 characters and the zero byte

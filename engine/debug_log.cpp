@@ -85,28 +85,28 @@ DebugLog::~DebugLog() {
     logFile = nullptr;
 }
 
-void DebugLog::Write(const char* format, ...) const {
+void LogWriter::Write(const char* format, ...) const {
     va_list args;
     va_start(args, format);
     writeLine("> ", format, args);
     va_end(args);
 }
 
-void DebugLog::Warning(const char* format, ...) const {
+void LogWriter::Warning(const char* format, ...) const {
     va_list args;
     va_start(args, format);
     writeLine(">WARNING: ", format, args);
     va_end(args);
 }
 
-void DebugLog::Error(const char* format, ...) const {
+void LogWriter::Error(const char* format, ...) const {
     va_list args;
     va_start(args, format);
     writeLine(">ERRO: ", format, args);
     va_end(args);
 }
 
-bool DebugLog::isOpen() {
+bool LogWriter::isOpen() {
     return logFile != nullptr;
 }
 

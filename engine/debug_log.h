@@ -1,16 +1,14 @@
 #pragma once
-// The engine's log file ".\debug.log": one file shared by every DebugLog object of the
-// process, opened by the first object constructed and closed by the first one destroyed.
+// The engine's log file ".\debug.log": one file shared by the whole process. DebugLog objects
+// own it: the first one constructed opens it, the first one destroyed closes it. LogWriter
+// only writes into it while it is open, so the engine's modules can keep a constant writer of
+// their own without opening a file during static initialisation.
 
 namespace kzt {
 
-class DebugLog {
+class LogWriter {
   public:
-    DebugLog();
-    virtual ~DebugLog();
-
-    DebugLog(const DebugLog&) = delete;
-    DebugLog& operator=(const DebugLog&) = delete;
+    constexpr LogWriter() = default;
 
     // "> message": progress and successful steps.
     void Write(const char* format, ...) const __attribute__((format(printf, 2, 3)));
@@ -21,6 +19,15 @@ class DebugLog {
 
     // True while the shared log file is open.
     static bool isOpen();
+};
+
+class DebugLog : public LogWriter {
+  public:
+    DebugLog();
+    virtual ~DebugLog();
+
+    DebugLog(const DebugLog&) = delete;
+    DebugLog& operator=(const DebugLog&) = delete;
 };
 
 }  // namespace kzt

@@ -12,7 +12,7 @@ namespace kzt {
 
 namespace {
 
-DebugLog log;
+constexpr LogWriter log;
 
 // The device every GdiFont draws on.
 gfx::Device* gdiFontDevice = nullptr;

@@ -12,7 +12,7 @@ namespace kzt {
 
 namespace {
 
-DebugLog log;
+constexpr LogWriter log;
 
 // 1 when the sample's axis is at an end of its range, -1 at the other, 0 anywhere between.
 int32_t axisDirection(int32_t value) {

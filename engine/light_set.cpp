@@ -7,7 +7,7 @@ namespace kzt {
 
 namespace {
 
-DebugLog log;
+constexpr LogWriter log;
 
 // The device every LightSet uses.
 gfx::Device* lightDevice = nullptr;

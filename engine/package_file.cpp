@@ -16,7 +16,7 @@ namespace kzt {
 
 namespace {
 
-DebugLog log;
+constexpr LogWriter log;
 
 constexpr char kMagic[] = "[KZTPKGFILE]";
 constexpr size_t kMagicSize = 12;

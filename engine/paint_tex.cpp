@@ -12,7 +12,7 @@ namespace kzt {
 
 namespace {
 
-DebugLog log;
+constexpr LogWriter log;
 
 gfx::Device* paintDevice = nullptr;
 

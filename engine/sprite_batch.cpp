@@ -11,7 +11,7 @@ namespace kzt {
 
 namespace {
 
-DebugLog log;
+constexpr LogWriter log;
 
 gfx::Device* spriteDevice = nullptr;
 int32_t screenWidth = 0;

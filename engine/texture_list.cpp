@@ -14,7 +14,7 @@ namespace kzt {
 
 namespace {
 
-DebugLog log;
+constexpr LogWriter log;
 
 gfx::Device* textureDevice = nullptr;
 

@@ -13,7 +13,7 @@ namespace shellcast {
 
 namespace {
 
-kzt::DebugLog log;
+constexpr kzt::LogWriter log;
 
 constexpr int32_t kSlotCount = Battlefield::kTileCount + 1;
 constexpr int32_t kBackgroundSlot = Battlefield::kTileCount;
@@ -84,6 +84,7 @@ bool Battlefield::load(const char* fileName, const char* directory, gfx::Format 
         detachTextures();
         loaded_ = false;
     }
+    unpaintedCraters_.clear();
     textures_.releaseAll();
     if (!mask_) {
         log.Error("Erro ao iniciar mapa de colisão do mapa.");
@@ -246,28 +247,37 @@ void Battlefield::carveCrater(int32_t ox, int32_t oy, int32_t x, int32_t y, int3
     if (!loaded_) return;
     const int64_t cx = int64_t{x} - ox;
     const int64_t cy = int64_t{y} - oy;
-    // The touch test uses the same radius as the disc (its absolute value), so a tile gets
-    // its part of every hole that the mask gets.
+    // The tiles get the same radius as the disc (its absolute value), so a tile gets its part
+    // of every hole that the mask gets.
     const int32_t r = craterRadius(radius);
     // A disc that touches no tile misses the map, and then its centre may not even be a
     // 32-bit number.
     if (cx + r < 0 || cx - r > kWidth || cy + r < 0 || cy - r > kHeight) return;
+    carveMask(static_cast<int32_t>(cx), static_cast<int32_t>(cy), r);
+    unpaintedCraters_.push_back({static_cast<int32_t>(cx), static_cast<int32_t>(cy), r});
+}
+
+void Battlefield::paintCraters() {
+    for (const Crater& crater : unpaintedCraters_) paintCrater(crater);
+    unpaintedCraters_.clear();
+}
+
+void Battlefield::paintCrater(const Crater& crater) {
     for (int32_t m = 0; m < kTileRows; ++m) {
         for (int32_t k = 0; k < kTileColumns; ++k) {
-            const int64_t left = int64_t{kTileSize} * k;
-            const int64_t top = int64_t{kTileSize} * m;
+            const int32_t left = kTileSize * k;
+            const int32_t top = kTileSize * m;
             // Inclusive bounds: a disc that reaches exactly to a tile's edge touches it.
-            const bool touched = cx + r >= left && cx - r <= left + kTileSize && cy + r >= top &&
-                                 cy - r <= top + kTileSize;
+            const bool touched =
+                crater.x + crater.radius >= left && crater.x - crater.radius <= left + kTileSize &&
+                crater.y + crater.radius >= top && crater.y - crater.radius <= top + kTileSize;
             if (!touched) continue;
             const int32_t t = kTileColumns * m + k;
             if (!paint_.lock(t)) continue;
-            paint_.fillCircle(static_cast<int32_t>(cx - left), static_cast<int32_t>(cy - top), r, 0,
-                              0, 0, 0);
+            paint_.fillCircle(crater.x - left, crater.y - top, crater.radius, 0, 0, 0, 0);
             paint_.unlock();
         }
     }
-    carveMask(static_cast<int32_t>(cx), static_cast<int32_t>(cy), r);
 }
 
 }  // namespace shellcast

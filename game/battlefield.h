@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/paint_tex.h"
 #include "engine/sprite_batch.h"
@@ -50,8 +51,11 @@ class Battlefield {
     bool isSolid(int32_t ox, int32_t oy, int32_t x, int32_t y) const;
     // Any solid pixel in x0 <= x < x1, y0 <= y < y1; false when a corner lies outside the map.
     bool hitsRect(int32_t ox, int32_t oy, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const;
-    // Cuts a disc out of the tiles (made transparent) and out of the mask (made free).
+    // Cuts a disc out of the mask (made free) at once, and queues it for the tiles' pictures.
     void carveCrater(int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t radius);
+    // Cuts the queued discs out of the tiles' pictures (made transparent). The drawing pass
+    // calls it, so that carving itself never touches a graphics device.
+    void paintCraters();
     // The disc in the mask only, centred on map pixel (cx, cy).
     void carveMask(int32_t cx, int32_t cy, int32_t radius);
     // Writes one mask byte; ignored outside the map.
@@ -64,7 +68,15 @@ class Battlefield {
     gfx::Texture* texture(int32_t index) const;
 
   private:
+    // A disc in map pixels, carved into the mask and waiting to be painted into the tiles.
+    struct Crater {
+        int32_t x;
+        int32_t y;
+        int32_t radius;
+    };
+
     void detachTextures();
+    void paintCrater(const Crater& crater);
 
     kzt::SpriteBatch sprites_;
     kzt::TextureList textures_;
@@ -72,6 +84,7 @@ class Battlefield {
     bool loaded_ = false;
     bool texturesSet_ = false;  // sprite slots and paint entries point into textures_
     std::unique_ptr<uint8_t[]> mask_;
+    std::vector<Crater> unpaintedCraters_;
 };
 
 }  // namespace shellcast

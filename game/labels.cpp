@@ -2,9 +2,9 @@
 // and name tag with its energy bar, the wind indicator and arrow, the strength bar and the
 // marker of the last human shot.
 
-#include "engine/bitmap_font.h"
-#include "engine/sprite_batch.h"
-#include "game/game_objects.h"
+#include "game/labels.h"
+
+#include "game/angles.h"
 #include "game/player_list.h"
 
 namespace shellcast {
@@ -49,8 +49,7 @@ bool drawTag(kzt::SpriteBatch& hud, kzt::BitmapFont& font, const Player& player,
 }
 
 // The wind disc with its speed, and the arrow circling it towards the wind's direction.
-void drawWind(kzt::SpriteBatch& hud, kzt::BitmapFont& font) {
-    const Environment& env = environment();
+void drawWind(kzt::SpriteBatch& hud, kzt::BitmapFont& font, const Environment& env) {
     hud.draw(kWindSlot, kWindX, kWindY, 0, 0, 0xFFFFFFFFu, 0.0f, 196, 0.5f, 0.5f, true);
     font.setCharSize(32, 32);
     font.drawText(kWindX, kWindY, 0xFFFFFFFFu, 0.0f, "%d", static_cast<int32_t>(env.windSpeed));
@@ -75,25 +74,22 @@ void drawStrength(kzt::SpriteBatch& hud, float strength, float lastHumanStrength
 
 }  // namespace
 
-int32_t PlayerList::drawLabels(float strength) {
-    if (players_.empty()) return 0;
-    kzt::SpriteBatch* hud = gameObjects().hudSprites;
-    kzt::BitmapFont* font = gameObjects().font;
-    if (hud == nullptr || font == nullptr) return 0;
-
-    font->setCentring(true, true);
+int32_t drawLabels(const WorldScene& scene, int32_t viewX, int32_t viewY, kzt::SpriteBatch& hud,
+                   kzt::BitmapFont& font) {
+    if (scene.players.empty()) return 0;
+    font.setCentring(true, true);
     int32_t tags = 0;
-    for (const Player& player : players_) {
-        if (player.outOfPlay != 0) continue;
+    for (const Player& player : scene.players) {
+        if (player.outOfPlay) continue;
         double px = 0.0;
         double py = 0.0;
-        turretPivot(player, viewX_, viewY_, &px, &py);
-        font->drawText(static_cast<int32_t>(px), static_cast<int32_t>(py), 0xFFFFFFFFu, 0.0f, "%d",
-                       static_cast<int32_t>(aimAngleOf(player)));
-        if (drawTag(*hud, *font, player, viewX_, viewY_)) ++tags;
+        PlayerList::turretPivot(player, viewX, viewY, &px, &py);
+        font.drawText(static_cast<int32_t>(px), static_cast<int32_t>(py), 0xFFFFFFFFu, 0.0f, "%d",
+                      static_cast<int32_t>(PlayerList::aimAngleOf(player)));
+        if (drawTag(hud, font, player, viewX, viewY)) ++tags;
     }
-    drawWind(*hud, *font);
-    drawStrength(*hud, strength, lastHumanStrength_);
+    drawWind(hud, font, scene.environment);
+    drawStrength(hud, scene.strength, scene.lastHumanStrength);
     return tags;
 }
 

@@ -1,4 +1,5 @@
-// The program's entry on Linux: reads the command line, then hands over to WinMain.
+// The program's entry: reads the command line, enters the data directory, then builds the game
+// and runs it.
 
 #include <unistd.h>
 
@@ -10,37 +11,19 @@
 #include <filesystem>
 #include <string>
 
-#include "game/app.h"
+#include "game/game.h"
+#include "game/run_harness.h"
 #include "game/run_options.h"
-#include "game/run_support.h"
 
 namespace {
 
-// The directory the program was started in, before --data moved it.
-std::filesystem::path& startDirectory() {
-    static std::filesystem::path dir;
-    return dir;
-}
-
-// Every file the game opens, and its log, live in the working directory, and the engine's
-// logs open while static objects are built, before main. So --data DIR takes effect here,
-// ahead of every other static constructor (priority 101 runs first).
-__attribute__((constructor(101))) void enterDataDirectory(int argc, char** argv) {
-    std::error_code ignored;
-    startDirectory() = std::filesystem::current_path(ignored);
-    for (int i = 1; i < argc; ++i) {
-        const char* dir = nullptr;
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) {
-            dir = argv[i + 1];
-        } else if (std::strncmp(argv[i], "--data=", 7) == 0) {
-            dir = argv[i] + 7;
-        }
-        if (dir != nullptr && ::chdir(dir) != 0) {
-            std::fprintf(stderr, "shellcast: cannot enter the data directory %s: %s\n", dir,
-                         std::strerror(errno));
-            std::_Exit(2);
-        }
-    }
+// Every file the game opens, and its log, live in the working directory: --data DIR enters
+// DIR before the game exists. False (with a message) when the directory cannot be entered.
+bool enterDataDirectory(const std::string& dir) {
+    if (dir.empty() || ::chdir(dir.c_str()) == 0) return true;
+    std::fprintf(stderr, "shellcast: cannot enter the data directory %s: %s\n", dir.c_str(),
+                 std::strerror(errno));
+    return false;
 }
 
 // A whole number of at least `least`; CLI11's own range checks print their bounds in full.
@@ -59,15 +42,15 @@ CLI::Validator wholeNumberFrom(long long least) {
 }
 
 // Paths on the command line are relative to where the program was started.
-std::string fromStartDirectory(const std::string& path) {
+std::string fromStartDirectory(const std::filesystem::path& start, const std::string& path) {
     if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
-    return (startDirectory() / path).string();
+    return (start / path).string();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    shellcast::RunOptions& options = shellcast::runOptions();
+    shellcast::RunOptions options;
     std::string dataDir;
     std::pair<int64_t, std::string> every{0, ""};
     std::pair<int64_t, std::string> at{-1, ""};
@@ -119,20 +102,25 @@ int main(int argc, char** argv) {
                      error.what());
         return 2;
     }
-    options.inputScript = fromStartDirectory(options.inputScript);
+    std::error_code ignored;
+    const std::filesystem::path start = std::filesystem::current_path(ignored);
+    options.inputScript = fromStartDirectory(start, options.inputScript);
     options.screenshotEvery = every.first;
-    options.screenshotDir = fromStartDirectory(every.second);
+    options.screenshotDir = fromStartDirectory(start, every.second);
     options.screenshotAtFrame = at.second.empty() ? -1 : at.first;
-    options.screenshotFile = fromStartDirectory(at.second);
-    options.dumpMask = fromStartDirectory(options.dumpMask);
-    options.dumpState = fromStartDirectory(options.dumpState);
+    options.screenshotFile = fromStartDirectory(start, at.second);
+    options.dumpMask = fromStartDirectory(start, options.dumpMask);
+    options.dumpState = fromStartDirectory(start, options.dumpState);
+
+    if (!enterDataDirectory(dataDir)) return 2;
+
+    shellcast::RunHarness harness(std::move(options));
     std::string scriptError;
-    if (!shellcast::loadRunInput(&scriptError)) {
+    if (!harness.loadInput(&scriptError)) {
         std::fprintf(stderr, "shellcast: %s\n", scriptError.c_str());
         return 2;
     }
 
-    static int instance;  // stand-in for the program's instance handle
-    constexpr int kShowNormal = 1;
-    return shellcast::WinMain(&instance, nullptr, "", kShowNormal);
+    shellcast::Game game(harness);
+    return game.run();
 }

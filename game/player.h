@@ -1,6 +1,7 @@
 #pragma once
 // One combatant (a character riding a vehicle) and the single shell that may be in flight.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -8,10 +9,10 @@ namespace shellcast {
 
 // Map coordinates in pixels (x to the right, y downwards); angles in radians.
 struct Player {
-    std::string name;        // the key by which every operation finds the player
-    uint8_t isComputer = 0;  // 0 for the human player
-    uint8_t outOfPlay = 0;   // nonzero: skipped by the update and the labels
-    uint8_t airborne = 1;    // 1 while falling or sliding freely
+    std::string name;  // the key by which every operation finds the player
+    bool isComputer = false;
+    bool outOfPlay = false;  // skipped by the update and the labels
+    bool airborne = true;    // falling or sliding freely
     uint8_t bounces = 0;     // bounces since the last free fall, 0 to 3
     int32_t character = 0;   // character picture slot 0 to 7
     int32_t vehicle = 0;     // vehicle catalogue index 0 to 9
@@ -23,7 +24,7 @@ struct Player {
     float shownTilt = 0.0f;   // slope used for drawing and aiming
     int32_t probeLeft = 0;    // ground probe offsets, -9 to 9
     int32_t probeRight = 0;
-    int32_t facing = 0;  // 0 facing right, 1 facing left
+    int32_t facing = 0;  // 0 facing right, 1 facing left (the sprite flip is facing + 1)
     float vx = 0.0f;     // velocity while airborne
     float vy = 0.0f;
     float aim = 0.0f;  // aim angle above the facing direction
@@ -37,8 +38,8 @@ struct Shot {
     float y = 0.0f;
     float vx = 0.0f;
     float vy = 0.0f;
-    float angle = 0.0f;  // direction of travel
-    uint8_t active = 0;  // 0 when no shell is in flight
+    float angle = 0.0f;   // direction of travel
+    bool active = false;  // a shell is in flight
 };
 
 }  // namespace shellcast

@@ -22,7 +22,4 @@ struct RunOptions {
     int64_t seed = -1;          // seed of the random numbers (-1: the current time)
 };
 
-// The options of this run; set by main before WinMain, read by start-up and the frame.
-RunOptions& runOptions();
-
 }  // namespace shellcast

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "engine/debug_log.h"
 #include "platform/files/cp1252.h"
 
 namespace testing_support {
@@ -23,7 +24,18 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-LogCapture::LogCapture() : start_(readFile("debug.log").size()) {}
+namespace {
+
+// The test program's own log: opened in the working directory by the first capture, kept open
+// until the program ends, as the game keeps its log open while it runs.
+size_t openLogLength() {
+    static const kzt::DebugLog log;
+    return readFile("debug.log").size();
+}
+
+}  // namespace
+
+LogCapture::LogCapture() : start_(openLogLength()) {}
 
 std::vector<std::string> LogCapture::lines() const {
     const std::string all = readFile("debug.log");

@@ -15,8 +15,9 @@ std::string readFile(const std::filesystem::path& path);
 // Writes `bytes` to `path`, creating parent directories.
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
-// Remembers the length of "debug.log" when constructed; lines() returns the lines written
-// since then, without their CR LF ends, converted to UTF-8 so tests compare with our sources.
+// Opens the test program's log (once), then remembers the length of "debug.log"; lines() returns
+// the lines written since then, without their CR LF ends, converted to UTF-8 so tests compare with
+// our sources.
 class LogCapture {
   public:
     LogCapture();

@@ -20,6 +20,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/debug_log.h"
 #include "engine/package_file.h"
 #include "platform/files/cp1252.h"
 #include "platform/files/paths.h"
@@ -300,6 +301,7 @@ int verify(const std::string& package) {
 }  // namespace tools
 
 int main(int argc, char** argv) {
+    const kzt::DebugLog log;  // the reader's reasons go to debug.log while kpf runs
     CLI::App app{
         "kpf: lists, extracts, packs and verifies KZT package files (.kpf, .map).\n"
         "Packages are read with the game's own reader, which reports its reasons in\n"

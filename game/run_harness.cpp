@@ -1,4 +1,4 @@
-#include "game/run_support.h"
+#include "game/run_harness.h"
 
 #include <cstdio>
 #include <ctime>
@@ -7,26 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "game/app.h"
-#include "game/run_options.h"
-#include "platform/clock/clock.h"
 #include "platform/files/cp1252.h"
 #include "platform/gfx/headless_presenter.h"
-#include "platform/input/scripted_input.h"
 
 namespace shellcast {
 
-RunOptions& runOptions() {
-    static RunOptions options;
-    return options;
-}
-
 namespace {
-
-std::vector<platform::ScriptEvent> scriptEvents;
-std::unique_ptr<platform::ScriptedInputSource> scriptedInput;
-std::unique_ptr<platform::FixedStepClock> fixedClock;
-int64_t framesRun = 0;
 
 // Writes the picture last shown in the window as a PNG; a failure is reported once per file.
 void saveScreenshot(platform::Window& window, const std::string& path) {
@@ -58,8 +44,8 @@ std::string jsonString(const std::string& cp1252) {
 
 }  // namespace
 
-bool loadRunInput(std::string* error) {
-    const std::string& path = runOptions().inputScript;
+bool RunHarness::loadInput(std::string* error) {
+    const std::string& path = options_.inputScript;
     if (path.empty()) return true;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -67,39 +53,37 @@ bool loadRunInput(std::string* error) {
         return false;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return platform::parseInputScript(text, path, &scriptEvents, error);
+    return platform::parseInputScript(text, path, &scriptEvents_, error);
 }
 
-int64_t runSeed() {
-    const int64_t seed = runOptions().seed;
-    return seed >= 0 ? seed : static_cast<int64_t>(std::time(nullptr));
+int64_t RunHarness::seed() const {
+    return options_.seed >= 0 ? options_.seed : static_cast<int64_t>(std::time(nullptr));
 }
 
-void useRunClock(kzt::GraphicsDevice& graphics) {
-    if (runOptions().fixedFrameTime <= 0) return;
-    fixedClock = std::make_unique<platform::FixedStepClock>(runOptions().fixedFrameTime);
-    graphics.UseClock(fixedClock.get());
+void RunHarness::useClock(kzt::GraphicsDevice& graphics) {
+    if (options_.fixedFrameTime <= 0) return;
+    fixedClock_ = std::make_unique<platform::FixedStepClock>(options_.fixedFrameTime);
+    graphics.UseClock(fixedClock_.get());
 }
 
-void useRunInput(kzt::InputDevices& input, platform::Window* window) {
-    if (runOptions().inputScript.empty()) return;
-    scriptedInput = std::make_unique<platform::ScriptedInputSource>(scriptEvents, window);
-    input.UseSource(scriptedInput.get());
+void RunHarness::useInput(kzt::InputDevices& input, platform::Window* window) {
+    if (options_.inputScript.empty()) return;
+    scriptedInput_ = std::make_unique<platform::ScriptedInputSource>(scriptEvents_, window);
+    input.UseSource(scriptedInput_.get());
 }
 
-void beforeFrame(kzt::GraphicsDevice& graphics, platform::Window& window) {
-    const RunOptions& options = runOptions();
-    if (framesRun == 0 && (options.screenshotEvery > 0 || options.screenshotAtFrame >= 0)) {
+void RunHarness::beforeFrame(kzt::GraphicsDevice& graphics, platform::Window& window) {
+    if (framesRun_ == 0 && (options_.screenshotEvery > 0 || options_.screenshotAtFrame >= 0)) {
         window.keepLastFrame(true);
     }
-    if (framesRun == options.loseDeviceAt && graphics.GetDevice() != nullptr) {
+    if (framesRun_ == options_.loseDeviceAt && graphics.GetDevice() != nullptr) {
         graphics.GetDevice()->simulateDeviceLoss();
     }
 }
 
-void afterFrame(platform::Window& window) {
-    const RunOptions& options = runOptions();
-    const int64_t frame = framesRun++;
+bool RunHarness::afterFrame(platform::Window& window) {
+    const RunOptions& options = options_;
+    const int64_t frame = framesRun_++;
     if (options.screenshotEvery > 0 && frame % options.screenshotEvery == 0) {
         std::error_code ignored;
         std::filesystem::create_directories(options.screenshotDir, ignored);
@@ -108,7 +92,7 @@ void afterFrame(platform::Window& window) {
         saveScreenshot(window, (std::filesystem::path(options.screenshotDir) / name).string());
     }
     if (frame == options.screenshotAtFrame) saveScreenshot(window, options.screenshotFile);
-    if (options.frames > 0 && framesRun == options.frames) postQuitMessage(0);
+    return options.frames > 0 && framesRun_ == options.frames;
 }
 
 bool writeMaskPgm(const std::string& path, const Battlefield& battlefield) {
@@ -127,7 +111,9 @@ bool writeMaskPgm(const std::string& path, const Battlefield& battlefield) {
     return static_cast<bool>(out);
 }
 
-bool writeStateJson(const std::string& path, const PlayerList& list) {
+bool writeStateJson(const std::string& path, const World& world, const View& view) {
+    const PlayerList& list = world.players();
+    const Environment& wind = world.environment();
     std::ofstream out(path, std::ios::trunc);
     if (!out) return false;
     out.precision(9);
@@ -142,21 +128,21 @@ bool writeStateJson(const std::string& path, const PlayerList& list) {
     }
     const Shot& shot = list.shot();
     out << "\n  ],\n  \"shot\": {\"active\": " << int{shot.active} << ", \"x\": " << shot.x
-        << ", \"y\": " << shot.y << "},\n  \"wind\": {\"x\": " << windX << ", \"y\": " << windY
-        << ", \"speed\": " << windSpeed << ", \"angle\": " << windAngle
-        << "},\n  \"view\": {\"x\": " << viewX << ", \"y\": " << viewY
-        << "},\n  \"strength\": " << strength
+        << ", \"y\": " << shot.y << "},\n  \"wind\": {\"x\": " << wind.windX
+        << ", \"y\": " << wind.windY << ", \"speed\": " << wind.windSpeed
+        << ", \"angle\": " << wind.windAngle << "},\n  \"view\": {\"x\": " << view.x
+        << ", \"y\": " << view.y << "},\n  \"strength\": " << world.strength()
         << ",\n  \"lastHumanStrength\": " << list.lastHumanStrength() << "\n}\n";
     return static_cast<bool>(out);
 }
 
-void writeExitDumps(const Battlefield& battlefield, const PlayerList& players) {
-    const RunOptions& options = runOptions();
-    if (!options.dumpMask.empty() && !writeMaskPgm(options.dumpMask, battlefield)) {
+void RunHarness::writeExitDumps(const World& world, const View& view) const {
+    const RunOptions& options = options_;
+    if (!options.dumpMask.empty() && !writeMaskPgm(options.dumpMask, world.battlefield())) {
         std::fprintf(stderr, "shellcast: cannot write the mask dump %s\n",
                      options.dumpMask.c_str());
     }
-    if (!options.dumpState.empty() && !writeStateJson(options.dumpState, players)) {
+    if (!options.dumpState.empty() && !writeStateJson(options.dumpState, world, view)) {
         std::fprintf(stderr, "shellcast: cannot write the state dump %s\n",
                      options.dumpState.c_str());
     }

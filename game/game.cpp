@@ -1,0 +1,215 @@
+#include "game/game.h"
+
+#include <cstdio>
+#include <string>
+
+namespace shellcast {
+
+namespace {
+
+constexpr kzt::LogWriter log;
+
+constexpr int32_t kHudSlots = 10;
+constexpr int32_t kComputerPlayers = 8;
+
+}  // namespace
+
+bool Game::createWindow() {
+    platform::WindowOptions options;
+    options.clientWidth = kScreenWidth;
+    options.clientHeight = kScreenHeight;
+    if (harness_.options().headless) {
+        window_ = platform::Window::createHeadless(options);
+    } else {
+        std::string error;
+        window_ = platform::Window::createSdl(options, &error);
+        if (window_ == nullptr) {
+            std::fprintf(stderr,
+                         "shellcast: no display could be opened (%s); run with --headless to "
+                         "play without a window.\n",
+                         error.c_str());
+        }
+    }
+    return window_ != nullptr;
+}
+
+// Close quits; activation switches the frames on and off and re-acquires the input devices.
+// Keys and the mouse are read by the input devices.
+void Game::handleWindowEvent(const platform::WindowEvent& event) {
+    switch (event.type) {
+        case platform::EventType::Quit:
+            quitPosted_ = true;
+            break;
+        case platform::EventType::Activate:
+            active_ = (event.activation & 0xFFFF) != 0;
+            input_.Reacquire();
+            break;
+        default:
+            break;
+    }
+}
+
+// The window, the graphics and input devices, the system font, the camera and the render
+// states the game draws with.
+bool Game::startDevices() {
+    if (!createWindow()) return false;
+    window_->show();
+
+    harness_.useClock(graphics_);
+    if (!graphics_.Init(window_.get(), false, kScreenWidth, kScreenHeight, 0, 10.0f, true)) {
+        return false;
+    }
+    gfx::Device* device = graphics_.GetDevice();
+
+    harness_.useInput(input_, window_.get());
+    input_.Init(window_.get(), nullptr);
+    input_.SetScreenSize(kScreenWidth, kScreenHeight);
+
+    kzt::setGdiFontDevice(device);
+    gdiFont_.create(16, 1, 0, 0, 1, "Verdana");
+
+    kzt::Camera::SetDevice(device);
+    kzt::Camera::SetScreen(kScreenWidth, kScreenHeight, 500.0f);
+
+    graphics_.SetTextureFilter(textureFilter_, 0);
+    graphics_.SetRenderState(gfx::rs::kLighting, 0);
+    return true;
+}
+
+bool Game::loadStartupTexture(const char* name, gfx::Format format) {
+    return textures_.load(name, "", 0, format, textureFilter_, 1, kzt::TextureSource::Package,
+                          &gfxPackage_);
+}
+
+// Shows the loading picture once, before the rest of the textures load.
+void Game::showLoadingPicture() {
+    graphics_.BeginFrame();
+    graphics_.Clear(0xFFFFFFFF);
+    camera_.SetOrtho(1.0f);
+    hudSprites_.draw(1, 256, 224, 0, 0, 0xFFFFFFFF, 0.0f, 255, 0.0f, 0.0f, false);
+    graphics_.EndFrame();
+    graphics_.Flip();
+}
+
+// The interface pictures and the font from the graphics package, the loading picture shown
+// as soon as it is there. False when a picture is missing.
+bool Game::loadInterface(gfx::Device* device) {
+    kzt::setTextureDevice(device);
+    kzt::setSpriteDevice(device);
+    kzt::setSpriteScreenSize(kScreenWidth, kScreenHeight);
+
+    hudSprites_.createVertexBuffer();
+    hudSprites_.createSprites(kHudSlots);
+    hudSprites_.setSprite(0, nullptr, 1, 1, 128, 128);
+
+    gfxPackage_.open("gfx.kpf", "Data\\");
+
+    if (!loadStartupTexture("mensagens01.tga", textureFormat_)) {
+        log.Warning("Faltando arquivo mensagens01.tga no arquivo de gfx %s.",
+                    gfxPackage_.path().c_str());
+        return false;
+    }
+    hudSprites_.setSprite(1, textures_.find("mensagens01.tga", true), 1, 4, 0, 0);
+    showLoadingPicture();
+
+    const struct {
+        const char* name;
+        gfx::Format format;
+    } kStartupTextures[] = {
+        {"diversos.tga", textureFormat_},       {"novamira.tga", gfx::Format::A4R4G4B4},
+        {"tiros.tga", textureFormat_},          {"vento.tga", gfx::Format::A4R4G4B4},
+        {"fonte01.tga", gfx::Format::A4R4G4B4},
+    };
+    for (const auto& texture : kStartupTextures) {
+        if (!loadStartupTexture(texture.name, texture.format)) {
+            log.Warning("Faltando arquivo no arquivo de gfx %s.", gfxPackage_.path().c_str());
+            return false;
+        }
+    }
+
+    kzt::setFontDevice(device);
+    font_.createVertexBuffer();
+    kzt::setFontScreenSize(kScreenWidth, kScreenHeight);
+    font_.setTexture(textures_.find("fonte01.tga", true));
+    font_.loadGlyphSizes("fonte01.dat", "", kzt::TextureSource::Package, &gfxPackage_);
+
+    gfxPackage_.close();
+
+    hudSprites_.setSprite(2, textures_.find("diversos.tga", true), 4, 4, 0, 0);
+    hudSprites_.setSprite(3, textures_.find("novamira.tga", true), 2, 2, 0, 0);
+    hudSprites_.setSprite(4, textures_.find("tiros.tga", true), 4, 4, 0, 0);
+    hudSprites_.setSprite(5, textures_.find("vento.tga", true), 1, 1, 0, 0);
+    hudSprites_.setSprite(6, textures_.find("tiros.tga", true), 4, 4, 0, 0);
+    return true;
+}
+
+// Adds "Jogador 01" and the eight computer players with random vehicles and characters.
+void Game::addPlayers() {
+    PlayerList& players = world_.players();
+    GameRandom& random = world_.random();
+    int32_t vehicle = random.next() % 10;
+    int32_t character = random.next() % 8;
+    players.add(kHumanName, character, vehicle, false);
+    players.setPosition(kHumanName, 100.0f, 50.0f);
+    for (int32_t i = 0; i < kComputerPlayers; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "kzt_%d", i);
+        vehicle = random.next() % 10;
+        character = random.next() % 8;
+        players.add(name, character, vehicle, true);
+        players.setPosition(name, static_cast<float>(1000 - 64 * i), 10.0f);
+    }
+}
+
+// The particles, the players and the battlefield with its map.
+void Game::startWorld(gfx::Device* device) {
+    particleSprites_.init(kScreenWidth, kScreenHeight, device, textureFormat_, textureFilter_);
+    if (!playerSprites_.init(kScreenWidth, kScreenHeight, device, textureFormat_, textureFilter_)) {
+        quitPosted_ = true;
+    }
+    addPlayers();
+
+    Battlefield& battlefield = world_.battlefield();
+    battlefield.init(kScreenWidth, kScreenHeight, device);
+    battlefield.load("Mapa Teste.map", "Data\\Mapas\\", textureFormat_, textureFilter_,
+                     gfx::Format::R5G6B5);
+}
+
+bool Game::start() {
+    world_.random().reseed(static_cast<uint32_t>(harness_.seed()));
+    if (!startDevices()) return false;
+    gfx::Device* device = graphics_.GetDevice();
+    if (!loadInterface(device)) return false;
+    startWorld(device);
+    return true;
+}
+
+// Run instead of a frame while the device is lost.
+void Game::recoverDevice() {
+    gdiFont_.onDeviceReset();
+    lights_.RestoreLights();
+    graphics_.SetRenderState(gfx::rs::kLighting, 0);
+}
+
+int Game::run() {
+    if (!start()) return 0;
+    // Window events first; a frame whenever none waits and the window is active. A quit
+    // request ends the loop once every event queued before it is handled.
+    for (;;) {
+        platform::WindowEvent event;
+        if (window_->pollEvent(&event)) {
+            handleWindowEvent(event);
+        } else if (quitPosted_) {
+            break;
+        } else if (active_) {
+            harness_.beforeFrame(graphics_, *window_);
+            runFrame();
+            if (harness_.afterFrame(*window_)) quitPosted_ = true;
+        }
+    }
+    graphics_.LogFrameRateStats();
+    harness_.writeExitDumps(world_, view_);
+    return 0;
+}
+
+}  // namespace shellcast

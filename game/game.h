@@ -1,0 +1,96 @@
+#pragma once
+// The game: the engine objects it draws and reads input with, built and destroyed in a fixed
+// order (so the log reads the same on every run), the world it simulates, and the values of a
+// session (window, activity, formats, view). main builds one and runs it.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/bitmap_font.h"
+#include "engine/camera.h"
+#include "engine/debug_log.h"
+#include "engine/gdi_font.h"
+#include "engine/graphics_device.h"
+#include "engine/input_devices.h"
+#include "engine/light_set.h"
+#include "engine/package_file.h"
+#include "engine/sprite_batch.h"
+#include "engine/texture_list.h"
+#include "game/controls.h"
+#include "game/frame_timing.h"
+#include "game/particle_sprites.h"
+#include "game/player_sprites.h"
+#include "game/run_harness.h"
+#include "game/world.h"
+#include "platform/window/window.h"
+
+namespace shellcast {
+
+class Game {
+  public:
+    static constexpr int32_t kScreenWidth = 640;
+    static constexpr int32_t kScreenHeight = 480;
+
+    // The game of one run; `harness` (the run's options, clock and script) outlives it.
+    explicit Game(RunHarness& harness) : harness_(harness) {}
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // Start-up, the message loop, shut-down and the exit dumps. Returns the exit status: 0 in
+    // every case.
+    int run();
+
+    // Receives the time of each phase of every frame (null: none).
+    void setTimingRecorder(FrameTimingRecorder* recorder) { timing_ = recorder; }
+    const World& world() const { return world_; }
+
+  private:
+    bool start();
+    bool startDevices();
+    bool loadInterface(gfx::Device* device);
+    void showLoadingPicture();
+    bool loadStartupTexture(const char* name, gfx::Format format);
+    void startWorld(gfx::Device* device);
+    void addPlayers();
+    bool createWindow();
+    void handleWindowEvent(const platform::WindowEvent& event);
+    void recoverDevice();
+
+    // One frame (frame.cpp): input, controls, the world's step, then drawing.
+    void runFrame();
+    void scrollAtEdges(int32_t mx, int32_t my);
+    Controls readControls(int32_t mx, int32_t my);
+    void drawScene();
+    void drawStatus(int32_t mx, int32_t my, int32_t drawnPlayers, int32_t particleCount);
+    void markFrameStart() const;
+    void markPhaseDone(FramePhase phase) const;
+
+    RunHarness& harness_;
+    FrameTimingRecorder* timing_ = nullptr;
+
+    // The engine objects, in their order of construction (destroyed in reverse).
+    kzt::GraphicsDevice graphics_;
+    kzt::InputDevices input_;
+    kzt::GdiFont gdiFont_;
+    kzt::LightSet lights_;
+    kzt::PackageFile gfxPackage_;
+    kzt::Camera camera_;
+    kzt::DebugLog log_;
+    kzt::SpriteBatch hudSprites_;
+    kzt::TextureList textures_;
+    PlayerSprites playerSprites_;
+    World world_;
+    ParticleSprites particleSprites_;
+    kzt::BitmapFont font_;
+    std::unique_ptr<platform::Window> window_;
+
+    // The values of the session.
+    bool active_ = true;  // frames run only while the window is active
+    bool quitPosted_ = false;
+    gfx::Format textureFormat_ = gfx::Format::A1R5G5B5;
+    uint32_t textureFilter_ = 2;
+    float frameTime_ = 0.0f;
+    View view_;
+};
+
+}  // namespace shellcast

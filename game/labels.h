@@ -1,0 +1,19 @@
+#pragma once
+// What is drawn over the scene with sprites and the bitmap font: each player's firing angle
+// and name tag with its energy bar, the wind indicator and arrow, the strength bar and the
+// marker of the last human shot.
+
+#include <cstdint>
+
+#include "engine/bitmap_font.h"
+#include "engine/sprite_batch.h"
+#include "game/world.h"
+
+namespace shellcast {
+
+// Draws the labels of `scene` with the map's top-left pixel at screen (viewX, viewY). Returns
+// the number of name tags on screen; nothing is drawn without players.
+int32_t drawLabels(const WorldScene& scene, int32_t viewX, int32_t viewY, kzt::SpriteBatch& hud,
+                   kzt::BitmapFont& font);
+
+}  // namespace shellcast

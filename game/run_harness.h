@@ -1,0 +1,66 @@
+#pragma once
+// What the command-line options add around the game itself: the fixed-step clock, the
+// scripted input, the seed, screenshots, the frame limit, a simulated device loss, and the
+// mask and state dumps at exit. With no options, none of it changes anything.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics_device.h"
+#include "engine/input_devices.h"
+#include "game/run_options.h"
+#include "game/world.h"
+#include "platform/clock/clock.h"
+#include "platform/input/scripted_input.h"
+#include "platform/window/window.h"
+
+namespace shellcast {
+
+// The screen position of the map's top-left pixel.
+struct View {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+class RunHarness {
+  public:
+    explicit RunHarness(RunOptions options) : options_(std::move(options)) {}
+    RunHarness(const RunHarness&) = delete;
+    RunHarness& operator=(const RunHarness&) = delete;
+
+    const RunOptions& options() const { return options_; }
+
+    // Reads and checks the input script of the options; false with `error` naming the file
+    // and line when it cannot be used.
+    bool loadInput(std::string* error);
+    // The seed of the random numbers: the option's, or the current time in seconds.
+    int64_t seed() const;
+    // Gives the graphics device the fixed-step clock when the run asks for one.
+    void useClock(kzt::GraphicsDevice& graphics);
+    // Gives the input devices the scripted source when the run has a script.
+    void useInput(kzt::InputDevices& input, platform::Window* window);
+
+    // Around every frame of the message loop. afterFrame is true once the frame limit is
+    // reached: the game then quits as if Escape were pressed.
+    void beforeFrame(kzt::GraphicsDevice& graphics, platform::Window& window);
+    bool afterFrame(platform::Window& window);
+
+    // The dumps the options ask for, written after the loop.
+    void writeExitDumps(const World& world, const View& view) const;
+
+  private:
+    RunOptions options_;
+    std::vector<platform::ScriptEvent> scriptEvents_;
+    std::unique_ptr<platform::ScriptedInputSource> scriptedInput_;
+    std::unique_ptr<platform::FixedStepClock> fixedClock_;
+    int64_t framesRun_ = 0;
+};
+
+// The collision mask as a binary PGM (ground black, free space white).
+bool writeMaskPgm(const std::string& path, const Battlefield& battlefield);
+// Players, shot, wind, view and strength as a JSON object.
+bool writeStateJson(const std::string& path, const World& world, const View& view);
+
+}  // namespace shellcast

@@ -1,0 +1,118 @@
+#include "game/world.h"
+
+#include <cmath>
+
+#include "game/angles.h"
+#include "game/whole.h"
+
+namespace shellcast {
+
+namespace {
+
+constexpr float kWobbleLimit = 0.025f;  // radians
+constexpr float kWobbleRate = 0.04f;    // radians per second
+constexpr float kDriveSpeed = 25.0f;    // pixels per second
+constexpr float kAimSpeed = 0.2f;       // radians per second
+constexpr float kChargeRate = 30.0f;    // strength per second
+constexpr float kFullStrength = 100.0f;
+constexpr int32_t kWindSteps = 8000;  // speed in thousandths, below 8
+constexpr int32_t kWindDirections = 360;
+constexpr int kExplosionParticles = 3;
+constexpr float kParticleLifetime = 0.5f;
+
+}  // namespace
+
+void Wobble::step(float dt) {
+    if (!falling) {
+        value += kWobbleRate * dt;
+        if (value >= kWobbleLimit) falling = true;
+    }
+    if (falling) {
+        value -= kWobbleRate * dt;
+        if (value <= -kWobbleLimit) falling = false;
+    }
+}
+
+void World::newWind() {
+    environment_.windSpeed = static_cast<float>(random_.next() % kWindSteps) / 1000.0f;
+    environment_.windAngle = static_cast<float>(random_.next() % kWindDirections);
+    const double radians = environment_.windAngle / 180.0f * kPi;
+    environment_.windX = static_cast<float>(std::sin(radians) * environment_.windSpeed);
+    environment_.windY = static_cast<float>(-std::cos(radians) * environment_.windSpeed);
+}
+
+void World::step(float dt, const Controls& controls) {
+    scene_.shellSeen = false;
+    if (players_.count() > 0) {
+        wobble_.step(dt);
+        players_.settleAll(environment_, dt);
+        moveShell(dt);
+    }
+    captureScene();
+    particles_.age(dt);
+    applyControls(dt, controls);
+}
+
+void World::moveShell(float dt) {
+    if (!players_.shot().active) return;
+    const ShellState state = players_.stepShot(environment_, dt);
+    const Shot& shot = players_.shot();
+    scene_.shellSeen = true;
+    scene_.shellX = shot.x;
+    scene_.shellY = shot.y;
+    scene_.shellAngle = shot.angle;
+    if (state == ShellState::Hit) explode();
+}
+
+void World::explode() {
+    const Shot& shot = players_.shot();
+    battlefield_.carveCrater(0, 0, wholePixel(shot.x), wholePixel(shot.y), kCraterRadius);
+    for (int n = 0; n < kExplosionParticles; ++n) {
+        const int32_t spin = (random_.next() % 16000 - 800) / 1000;
+        const int32_t dy = random_.next() % 16 - 8;
+        const int32_t dx = random_.next() % 16 - 8;
+        particles_.spawn(shot.x + static_cast<float>(dx), shot.y + static_cast<float>(dy),
+                         static_cast<float>(2 * spin), 255.0f, 255, 255, 255, kParticleLifetime);
+    }
+}
+
+void World::captureScene() {
+    scene_.players = players_.players();
+    scene_.particles = particles_.particles();
+    scene_.environment = environment_;
+    scene_.strength = strength_;
+    scene_.lastHumanStrength = players_.lastHumanStrength();
+    scene_.wobble = wobble_.value;
+}
+
+void World::applyControls(float dt, const Controls& controls) {
+    if (controls.newWind) newWind();
+    if (controls.driveLeft) players_.move(kHumanName, -kDriveSpeed * dt, 0.0f, MoveCause::Controls);
+    if (controls.driveRight) players_.move(kHumanName, kDriveSpeed * dt, 0.0f, MoveCause::Controls);
+    if (controls.aimUp) players_.turnAim(kHumanName, kAimSpeed * dt);
+    if (controls.aimDown) players_.turnAim(kHumanName, -kAimSpeed * dt);
+    chargeAndFire(dt, controls);
+
+    scene_.groundUnderPointer =
+        battlefield_.isSolid(controls.viewX, controls.viewY, controls.pointerX, controls.pointerY);
+    if (controls.carve) {
+        battlefield_.carveCrater(controls.viewX, controls.viewY, controls.pointerX,
+                                 controls.pointerY, kCraterRadius);
+    }
+}
+
+// Space charges the strength while held and fires on release or above full strength.
+void World::chargeAndFire(float dt, const Controls& controls) {
+    if (!charging_ && controls.chargeStarted) {
+        charging_ = true;
+        strength_ = 0.0f;
+    }
+    if (charging_ && controls.chargeHeld) strength_ += kChargeRate * dt;
+    if (charging_ && (!controls.chargeHeld || strength_ > kFullStrength)) {
+        players_.fire(kHumanName, strength_);
+        charging_ = false;
+        strength_ = 0.0f;
+    }
+}
+
+}  // namespace shellcast
