@@ -86,6 +86,7 @@ void Game::runFrame() {
     const Controls controls = readControls(mx, my);
     markPhaseDone(FramePhase::Input);
 
+    if (stepObserver_ != nullptr) stepObserver_->stepTaken(frameTime_, controls);
     world_.step(frameTime_, controls);
     markPhaseDone(FramePhase::Step);
 

@@ -10,7 +10,6 @@ namespace {
 constexpr kzt::LogWriter log;
 
 constexpr int32_t kHudSlots = 10;
-constexpr int32_t kComputerPlayers = 8;
 
 }  // namespace
 
@@ -143,31 +142,13 @@ bool Game::loadInterface(gfx::Device* device) {
     return true;
 }
 
-// Adds "Jogador 01" and the eight computer players with random vehicles and characters.
-void Game::addPlayers() {
-    PlayerList& players = world_.players();
-    GameRandom& random = world_.random();
-    int32_t vehicle = random.next() % 10;
-    int32_t character = random.next() % 8;
-    players.add(kHumanName, character, vehicle, false);
-    players.setPosition(kHumanName, 100.0f, 50.0f);
-    for (int32_t i = 0; i < kComputerPlayers; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "kzt_%d", i);
-        vehicle = random.next() % 10;
-        character = random.next() % 8;
-        players.add(name, character, vehicle, true);
-        players.setPosition(name, static_cast<float>(1000 - 64 * i), 10.0f);
-    }
-}
-
 // The particles, the players and the battlefield with its map.
 void Game::startWorld(gfx::Device* device) {
     particleSprites_.init(kScreenWidth, kScreenHeight, device, textureFormat_, textureFilter_);
     if (!playerSprites_.init(kScreenWidth, kScreenHeight, device, textureFormat_, textureFilter_)) {
         quitPosted_ = true;
     }
-    addPlayers();
+    world_.addRoster();
 
     Battlefield& battlefield = world_.battlefield();
     battlefield.init(kScreenWidth, kScreenHeight, device);

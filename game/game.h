@@ -26,6 +26,14 @@
 
 namespace shellcast {
 
+// Sees every step the game takes: its duration and the controls it acted on (recording a
+// session, tests that replay it).
+class StepObserver {
+  public:
+    virtual ~StepObserver() = default;
+    virtual void stepTaken(float dt, const Controls& controls) = 0;
+};
+
 class Game {
   public:
     static constexpr int32_t kScreenWidth = 640;
@@ -42,6 +50,8 @@ class Game {
 
     // Receives the time of each phase of every frame (null: none).
     void setTimingRecorder(FrameTimingRecorder* recorder) { timing_ = recorder; }
+    // Sees every step of the world (null: none).
+    void setStepObserver(StepObserver* observer) { stepObserver_ = observer; }
     const World& world() const { return world_; }
 
   private:
@@ -51,7 +61,6 @@ class Game {
     void showLoadingPicture();
     bool loadStartupTexture(const char* name, gfx::Format format);
     void startWorld(gfx::Device* device);
-    void addPlayers();
     bool createWindow();
     void handleWindowEvent(const platform::WindowEvent& event);
     void recoverDevice();
@@ -67,6 +76,7 @@ class Game {
 
     RunHarness& harness_;
     FrameTimingRecorder* timing_ = nullptr;
+    StepObserver* stepObserver_ = nullptr;
 
     // The engine objects, in their order of construction (destroyed in reverse).
     kzt::GraphicsDevice graphics_;

@@ -1,8 +1,10 @@
 #include "game/world.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "game/angles.h"
+#include "game/vehicle_catalogue.h"
 #include "game/whole.h"
 
 namespace shellcast {
@@ -19,6 +21,8 @@ constexpr int32_t kWindSteps = 8000;  // speed in thousandths, below 8
 constexpr int32_t kWindDirections = 360;
 constexpr int kExplosionParticles = 3;
 constexpr float kParticleLifetime = 0.5f;
+constexpr int32_t kComputerPlayers = 8;
+constexpr int32_t kCharacterCount = 8;
 
 }  // namespace
 
@@ -30,6 +34,21 @@ void Wobble::step(float dt) {
     if (falling) {
         value -= kWobbleRate * dt;
         if (value <= -kWobbleLimit) falling = false;
+    }
+}
+
+void World::addRoster() {
+    int32_t vehicle = random_.next() % kVehicleCount;
+    int32_t character = random_.next() % kCharacterCount;
+    players_.add(kHumanName, character, vehicle, false);
+    players_.setPosition(kHumanName, 100.0f, 50.0f);
+    for (int32_t i = 0; i < kComputerPlayers; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "kzt_%d", i);
+        vehicle = random_.next() % kVehicleCount;
+        character = random_.next() % kCharacterCount;
+        players_.add(name, character, vehicle, true);
+        players_.setPosition(name, static_cast<float>(1000 - 64 * i), 10.0f);
     }
 }
 

@@ -54,6 +54,9 @@ class World {
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // Adds "Jogador 01" and the eight computer players, with random vehicles and characters,
+    // at their drop points above the map.
+    void addRoster();
     // One step of `dt` seconds: the wobble, every player, the shell and its impact, the
     // particles; then the controls act on the human player: wind, driving, aiming, charging and
     // firing, carving under the pointer.
@@ -67,6 +70,7 @@ class World {
     const PlayerList& players() const { return players_; }
     const ParticleSystem& particles() const { return particles_; }
     const Environment& environment() const { return environment_; }
+    void setEnvironment(const Environment& environment) { environment_ = environment; }
     GameRandom& random() { return random_; }
     const Wobble& wobble() const { return wobble_; }
     bool charging() const { return charging_; }

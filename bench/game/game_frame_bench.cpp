@@ -16,30 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "game/app.h"
 #include "game/frame_timing.h"
+#include "game/game.h"
+#include "game/run_harness.h"
 #include "game/run_options.h"
-#include "game/run_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using shellcast::FramePhase;
-
-// The game reads Data/ from, and writes debug.log into, its working directory, and the log
-// opens while static objects are built. So the directory is entered before them, as the
-// game's own entry does: --data DIR, or the build tree this program belongs to.
-__attribute__((constructor(101))) void enterRunDirectory(int argc, char** argv) {
-    const char* dir = SHELLCAST_BENCH_RUN_DIR;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc) dir = argv[i + 1];
-        if (std::strncmp(argv[i], "--data=", 7) == 0) dir = argv[i] + 7;
-    }
-    if (::chdir(dir) != 0) {
-        std::fprintf(stderr, "game_frame_bench: cannot enter %s: %s\n", dir, std::strerror(errno));
-        std::_Exit(2);
-    }
-}
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -50,9 +35,11 @@ int64_t nowNs() {
 // Time between the frame's marks, summed per phase, and each drawn frame's whole time.
 class PhaseClock final : public shellcast::FrameTimingRecorder {
   public:
+    explicit PhaseClock(const shellcast::World& world) : world_(world) {}
+
     void frameStarted() override {
         // Shells that went up since the last frame (one may be in flight at a time).
-        const bool flying = shellcast::players.shot().active != 0;
+        const bool flying = world_.players().shot().active;
         if (flying && !shellFlying_) ++shells_;
         shellFlying_ = flying;
         start_ = last_ = nowNs();
@@ -75,6 +62,7 @@ class PhaseClock final : public shellcast::FrameTimingRecorder {
     int shells() const { return shells_; }
 
   private:
+    const shellcast::World& world_;
     int64_t start_ = 0, last_ = 0, first_ = 0, end_ = 0;
     int64_t phaseNs_[shellcast::kFramePhaseCount] = {};
     std::vector<int64_t> frameNs_;
@@ -83,8 +71,16 @@ class PhaseClock final : public shellcast::FrameTimingRecorder {
 };
 
 const char* const kPhaseNames[shellcast::kFramePhaseCount] = {
-    "begin scene + clear", "input + camera", "terrain", "players + shell",     "labels",
-    "particles",           "pointer + keys", "text",    "end scene + present",
+    "begin scene + clear",
+    "input + controls",
+    "world step",
+    "terrain",
+    "players + shell",
+    "labels",
+    "particles",
+    "pointer",
+    "text",
+    "end scene + present",
 };
 
 // A shot every second: "Jogador 01" turns left (onto the hill beside it in the default map),
@@ -139,26 +135,33 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    shellcast::RunOptions& options = shellcast::runOptions();
+    // The game reads Data/ from, and writes debug.log into, its working directory.
+    const std::string runDir = dataDir.empty() ? SHELLCAST_BENCH_RUN_DIR : dataDir;
+    if (::chdir(runDir.c_str()) != 0) {
+        std::fprintf(stderr, "game_frame_bench: cannot enter %s: %s\n", runDir.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+    shellcast::RunOptions options;
     options.headless = true;
     options.fixedFrameTime = 1.0 / 60.0;
     options.frames = frames;
     options.seed = 1;
     options.inputScript = script.string();
+    shellcast::RunHarness harness(options);
     std::string error;
-    const bool scriptRead = shellcast::loadRunInput(&error);
+    const bool scriptRead = harness.loadInput(&error);
     fs::remove(script);
     if (!scriptRead) {
         std::fprintf(stderr, "game_frame_bench: %s\n", error.c_str());
         return 1;
     }
 
-    PhaseClock clock;
-    shellcast::frameTimingRecorder = &clock;
+    shellcast::Game game(harness);
+    PhaseClock clock(game.world());
+    game.setTimingRecorder(&clock);
     const int64_t started = nowNs();
-    static int instance;
-    shellcast::WinMain(&instance, nullptr, "", 1);
-    shellcast::frameTimingRecorder = nullptr;
+    game.run();
 
     std::vector<int64_t> times = clock.frames();
     if (static_cast<int64_t>(times.size()) != frames) {
