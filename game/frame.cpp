@@ -1,9 +1,12 @@
 // One frame of the game: input and the controls, the world's step, then the picture drawn
 // back to front and the status lines.
 
+#include <cmath>
+
 #include "game/angles.h"
 #include "game/game.h"
 #include "game/labels.h"
+#include "game/match_hud.h"
 #include "game/whole.h"
 
 namespace shellcast {
@@ -18,6 +21,7 @@ constexpr int32_t kKeyUp = 200;
 constexpr int32_t kKeyLeft = 203;
 constexpr int32_t kKeyRight = 205;
 constexpr int32_t kKeyDown = 208;
+constexpr int32_t kKeyR = 19;
 
 // HUD sprite slots.
 constexpr int32_t kPointerDotSlot = 0;
@@ -27,6 +31,24 @@ constexpr int32_t kShellSlot = 6;
 constexpr int32_t kScrollMargin = 40;
 constexpr float kScrollSpeedX = 160.0f;
 constexpr float kScrollSpeedY = 144.0f;
+
+// A match's camera: the pan to the active combatant, and how fast the view follows a shell.
+constexpr float kPanSeconds = 1.0f;
+constexpr float kFollowRate = 6.0f;  // share of the distance closed per second
+// A headless match ends by itself this long after its result.
+constexpr float kHeadlessResultSeconds = 3.0f;
+
+// Lines of the status text in a match: below one another, on a dark backing.
+constexpr int32_t kStatusX = 520;
+constexpr int32_t kStatusY = 4;
+constexpr int32_t kStatusLine = 13;
+constexpr int32_t kStatusLines = 7;
+
+// The view that puts map point (x, y) in the middle of the screen.
+View centredOn(float x, float y) {
+    return {static_cast<float>(Game::kScreenWidth) / 2.0f - x,
+            static_cast<float>(Game::kScreenHeight) / 2.0f - y};
+}
 
 }  // namespace
 
@@ -86,14 +108,65 @@ void Game::runFrame() {
     const Controls controls = readControls(mx, my);
     markPhaseDone(FramePhase::Input);
 
-    if (stepObserver_ != nullptr) stepObserver_->stepTaken(frameTime_, controls);
-    world_.step(frameTime_, controls);
+    if (match_) {
+        playMatch(controls);
+    } else {
+        if (stepObserver_ != nullptr) stepObserver_->stepTaken(frameTime_, controls);
+        world_.step(frameTime_, controls);
+    }
     markPhaseDone(FramePhase::Step);
 
     drawScene();
     graphics_.EndFrame();
     graphics_.Flip();
     markPhaseDone(FramePhase::Present);
+}
+
+// A match's step: the active combatant's controls, the world's step, the rules, the camera.
+// R starts a new match once this one is over; a headless match ends by itself.
+void Game::playMatch(const Controls& keyboard) {
+    const Controls controls = match_->controlsFor(keyboard, frameTime_);
+    if (stepObserver_ != nullptr) stepObserver_->stepTaken(frameTime_, controls);
+    world_.step(frameTime_, controls);
+    match_->afterStep(frameTime_);
+    steerCamera();
+    if (match_->over()) {
+        if (input_.IsKeyPressed(kKeyR)) {
+            restartMatch();
+        } else if (harness_.options().headless &&
+                   match_->secondsSinceResult() >= kHeadlessResultSeconds) {
+            quitPosted_ = true;
+        }
+    }
+}
+
+// At the start of a turn the view pans to the active combatant; while a shell flies, it
+// follows the shell.
+void Game::steerCamera() {
+    if (match_->events().turnStarted) {
+        panFrom_ = view_;
+        panSeconds_ = 0.0f;
+    }
+    const Shot& shot = world_.players().shot();
+    if (panSeconds_ >= 0.0f) {
+        panSeconds_ += frameTime_;
+        const float t = std::fmin(1.0f, panSeconds_ / kPanSeconds);
+        const float eased = t * t * (3.0f - 2.0f * t);
+        View target;
+        if (const Player* active = match_->activePlayer()) {
+            target = centredOn(active->x, active->y - kScreenHeight / 6.0f);
+        }
+        Battlefield::clampView(target.x, target.y);
+        view_.x = panFrom_.x + (target.x - panFrom_.x) * eased;
+        view_.y = panFrom_.y + (target.y - panFrom_.y) * eased;
+        if (t >= 1.0f) panSeconds_ = -1.0f;
+    } else if (shot.active) {
+        const View target = centredOn(shot.x, shot.y);
+        const float share = std::fmin(1.0f, kFollowRate * frameTime_);
+        view_.x += (target.x - view_.x) * share;
+        view_.y += (target.y - view_.y) * share;
+    }
+    Battlefield::clampView(view_.x, view_.y);
 }
 
 // The scene as the step left it: terrain, players and shell, labels, particles, the pointer
@@ -112,7 +185,7 @@ void Game::drawScene() {
     const auto vy = static_cast<int32_t>(view_.y);
     int32_t drawnPlayers = 0;
     for (const Player& player : scene.players) {
-        if (player.outOfPlay) continue;
+        if (player.outOfPlay && !player.wreck) continue;
         if (playerSprites_.draw(player, scene.wobble, vx, vy, hudSprites_)) ++drawnPlayers;
     }
     if (scene.shellSeen) {
@@ -123,6 +196,7 @@ void Game::drawScene() {
 
     graphics_.SetPointFilter(0);
     drawLabels(scene, vx, vy, hudSprites_, font_);
+    if (match_) drawMatchOverlay(*match_, vx, vy, hudSprites_, font_);
     markPhaseDone(FramePhase::Labels);
     const int32_t particleCount = particleSprites_.draw(scene.particles, vx, vy);
     markPhaseDone(FramePhase::Particles);
@@ -134,7 +208,11 @@ void Game::drawScene() {
     camera_.SetPerspective();
     markPhaseDone(FramePhase::Pointer);
 
-    drawStatus(mx, my, drawnPlayers, particleCount);
+    if (match_) {
+        drawMatchStatus(drawnPlayers, particleCount);
+    } else {
+        drawStatus(mx, my, drawnPlayers, particleCount);
+    }
     markPhaseDone(FramePhase::Text);
 }
 
@@ -157,6 +235,31 @@ void Game::drawStatus(int32_t mx, int32_t my, int32_t drawnPlayers, int32_t part
                       static_cast<int32_t>(environment.gravity));
     gdiFont_.drawText(1, 80, 0xFFFFFFFF, "Jogadores.: %d", drawnPlayers);
     gdiFont_.drawText(1, 95, 0xFFFFFFFF, "Particulas: %d", particleCount);
+}
+
+}  // namespace shellcast
+
+namespace shellcast {
+
+// A match's status lines: one below the other at the top right, on a dark backing; the angle
+// and strength are the active combatant's. No pointer line: the pointer does not carve in a
+// match.
+void Game::drawMatchStatus(int32_t drawnPlayers, int32_t particleCount) {
+    drawBox(hudSprites_, kStatusX - 4, kStatusY, 116, kStatusLine * kStatusLines + 6, 0xA0000000u);
+    const Environment& environment = world_.environment();
+    const char* actor = world_.actor().c_str();
+    int32_t y = kStatusY + 2;
+    const auto line = [&](uint32_t colour, const char* format, int32_t value) {
+        gdiFont_.drawText(kStatusX, y, colour, format, value);
+        y += kStatusLine;
+    };
+    line(0xFFC0C0C0, "FPS: %d", graphics_.GetFps());
+    line(0xFFFFFFFF, "Ang: %d", static_cast<int32_t>(world_.players().aimAngle(actor, -1)));
+    line(0xFFFFFFFF, "Str: %d", static_cast<int32_t>(world_.strength()));
+    line(0xFFFFFFFF, "Vento: %d", static_cast<int32_t>(environment.windAngle));
+    line(0xFFFFFFFF, "Gravidade: %d", static_cast<int32_t>(environment.gravity));
+    line(0xFFFFFFFF, "Jogadores: %d", drawnPlayers);
+    line(0xFFFFFFFF, "Particulas: %d", particleCount);
 }
 
 }  // namespace shellcast

@@ -150,10 +150,27 @@ void Game::startWorld(gfx::Device* device) {
     }
     world_.addRoster();
 
-    Battlefield& battlefield = world_.battlefield();
-    battlefield.init(kScreenWidth, kScreenHeight, device);
-    battlefield.load("Mapa Teste.map", "Data\\Mapas\\", textureFormat_, textureFilter_,
-                     gfx::Format::R5G6B5);
+    world_.battlefield().init(kScreenWidth, kScreenHeight, device);
+    loadMap();
+    if (harness_.options().match) startMatch();
+}
+
+bool Game::loadMap() {
+    return world_.battlefield().load("Mapa Teste.map", "Data\\Mapas\\", textureFormat_,
+                                     textureFilter_, gfx::Format::R5G6B5);
+}
+
+void Game::startMatch() {
+    match_.emplace(world_, harness_.options().matchSettings);
+    match_->begin();
+}
+
+// A new match: a new roster on the map reloaded without its craters.
+void Game::restartMatch() {
+    world_.players().clear();
+    world_.addRoster();
+    loadMap();
+    startMatch();
 }
 
 bool Game::start() {
@@ -189,7 +206,7 @@ int Game::run() {
         }
     }
     graphics_.LogFrameRateStats();
-    harness_.writeExitDumps(world_, view_);
+    harness_.writeExitDumps(world_, view_, match());
     return 0;
 }
 

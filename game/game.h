@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/bitmap_font.h"
 #include "engine/camera.h"
@@ -18,6 +19,7 @@
 #include "engine/texture_list.h"
 #include "game/controls.h"
 #include "game/frame_timing.h"
+#include "game/match.h"
 #include "game/particle_sprites.h"
 #include "game/player_sprites.h"
 #include "game/run_harness.h"
@@ -53,6 +55,8 @@ class Game {
     // Sees every step of the world (null: none).
     void setStepObserver(StepObserver* observer) { stepObserver_ = observer; }
     const World& world() const { return world_; }
+    // The match under way; null in the beta.
+    const Match* match() const { return match_ ? &*match_ : nullptr; }
 
   private:
     bool start();
@@ -61,6 +65,9 @@ class Game {
     void showLoadingPicture();
     bool loadStartupTexture(const char* name, gfx::Format format);
     void startWorld(gfx::Device* device);
+    bool loadMap();
+    void startMatch();
+    void restartMatch();
     bool createWindow();
     void handleWindowEvent(const platform::WindowEvent& event);
     void recoverDevice();
@@ -69,8 +76,11 @@ class Game {
     void runFrame();
     void scrollAtEdges(int32_t mx, int32_t my);
     Controls readControls(int32_t mx, int32_t my);
+    void playMatch(const Controls& keyboard);
+    void steerCamera();
     void drawScene();
     void drawStatus(int32_t mx, int32_t my, int32_t drawnPlayers, int32_t particleCount);
+    void drawMatchStatus(int32_t drawnPlayers, int32_t particleCount);
     void markFrameStart() const;
     void markPhaseDone(FramePhase phase) const;
 
@@ -93,6 +103,7 @@ class Game {
     ParticleSprites particleSprites_;
     kzt::BitmapFont font_;
     std::unique_ptr<platform::Window> window_;
+    std::optional<Match> match_;
 
     // The values of the session.
     bool active_ = true;  // frames run only while the window is active
@@ -101,6 +112,8 @@ class Game {
     uint32_t textureFilter_ = 2;
     float frameTime_ = 0.0f;
     View view_;
+    View panFrom_;              // where the view was when the turn's pan began
+    float panSeconds_ = -1.0f;  // time into the pan; negative when none is under way
 };
 
 }  // namespace shellcast

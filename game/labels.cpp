@@ -5,6 +5,7 @@
 #include "game/labels.h"
 
 #include "game/angles.h"
+#include "game/damage.h"
 #include "game/player_list.h"
 
 namespace shellcast {
@@ -16,16 +17,11 @@ constexpr int32_t kBoxSlot = 0;
 constexpr int32_t kMiscSlot = 2;
 constexpr int32_t kWindSlot = 5;
 
+constexpr int32_t kEnergyBarWidth = 48;
+
 // Screen position of the wind indicator.
 constexpr int32_t kWindX = 320;
 constexpr int32_t kWindY = 32;
-
-// A plain box of slot 0 with its top-left corner at (x, y).
-void drawBox(kzt::SpriteBatch& hud, int32_t x, int32_t y, int32_t width, int32_t height,
-             uint32_t colour) {
-    hud.setFrameSize(kBoxSlot, width, height);
-    hud.draw(kBoxSlot, x, y, 0, 0, colour, 0.0f, 255, 0.0f, 0.0f, false);
-}
 
 // The name tag and energy bar of one player; false when the tag is off screen.
 bool drawTag(kzt::SpriteBatch& hud, kzt::BitmapFont& font, const Player& player, int32_t viewX,
@@ -34,17 +30,24 @@ bool drawTag(kzt::SpriteBatch& hud, kzt::BitmapFont& font, const Player& player,
     float ty = static_cast<float>(viewY) + player.y;
     ty += ty > 400.0f ? -82.0f : 18.0f;
     hud.setFrameSize(kBoxSlot, font.textWidth("%s", player.name.c_str()), 16);
-    if (!hud.draw(kBoxSlot, static_cast<int32_t>(tx), static_cast<int32_t>(ty), 0, 0, 0x80FFFF00u,
+    // A wreck's tag is grey.
+    const uint32_t tagColour = player.wreck ? 0x80808080u : 0x80FFFF00u;
+    const uint32_t textColour = player.wreck ? 0xFFA0A0A0u : 0xFFFFFFFFu;
+    if (!hud.draw(kBoxSlot, static_cast<int32_t>(tx), static_cast<int32_t>(ty), 0, 0, tagColour,
                   0.0f, 255, 0.5f, 0.5f, true)) {
         return false;
     }
-    font.drawText(static_cast<int32_t>(tx), static_cast<int32_t>(ty), 0xFFFFFFFFu, 0.0f, "%s",
+    font.drawText(static_cast<int32_t>(tx), static_cast<int32_t>(ty), textColour, 0.0f, "%s",
                   player.name.c_str());
     ty += 10.0f;
     tx -= 25.0f;
     drawBox(hud, static_cast<int32_t>(tx), static_cast<int32_t>(ty), 50, 6, 0xFF000000u);
-    drawBox(hud, static_cast<int32_t>(tx + 1.0f), static_cast<int32_t>(ty + 1.0f), 48, 4,
-            0xFFFF0000u);
+    // The energy bar: full at 1000.
+    const int32_t energyWidth = kEnergyBarWidth * player.energy / kFullEnergy;
+    if (energyWidth > 0) {
+        drawBox(hud, static_cast<int32_t>(tx + 1.0f), static_cast<int32_t>(ty + 1.0f), energyWidth,
+                4, 0xFFFF0000u);
+    }
     return true;
 }
 
@@ -74,13 +77,23 @@ void drawStrength(kzt::SpriteBatch& hud, float strength, float lastHumanStrength
 
 }  // namespace
 
+void drawBox(kzt::SpriteBatch& hud, int32_t x, int32_t y, int32_t width, int32_t height,
+             uint32_t colour) {
+    hud.setFrameSize(kBoxSlot, width, height);
+    hud.draw(kBoxSlot, x, y, 0, 0, colour, 0.0f, 255, 0.0f, 0.0f, false);
+}
+
 int32_t drawLabels(const WorldScene& scene, int32_t viewX, int32_t viewY, kzt::SpriteBatch& hud,
                    kzt::BitmapFont& font) {
     if (scene.players.empty()) return 0;
     font.setCentring(true, true);
     int32_t tags = 0;
     for (const Player& player : scene.players) {
-        if (player.outOfPlay) continue;
+        if (player.outOfPlay && !player.wreck) continue;
+        if (player.wreck) {
+            if (drawTag(hud, font, player, viewX, viewY)) ++tags;
+            continue;
+        }
         double px = 0.0;
         double py = 0.0;
         PlayerList::turretPivot(player, viewX, viewY, &px, &py);

@@ -12,11 +12,12 @@ struct Player {
     std::string name;  // the key by which every operation finds the player
     bool isComputer = false;
     bool outOfPlay = false;  // skipped by the update and the labels
+    bool wreck = false;      // knocked out in a match: still falls, drawn dark, takes no turns
     bool airborne = true;    // falling or sliding freely
     uint8_t bounces = 0;     // bounces since the last free fall, 0 to 3
     int32_t character = 0;   // character picture slot 0 to 7
     int32_t vehicle = 0;     // vehicle catalogue index 0 to 9
-    int32_t energy = 1000;   // carried; shots do no damage
+    int32_t energy = 1000;   // 0 to 1000; only a match's shells take it away
     float x = 0.0f;          // bottom centre of the vehicle, where it touches the ground
     float y = 0.0f;
     float tilt = 0.0f;        // smoothed ground slope

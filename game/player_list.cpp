@@ -132,9 +132,15 @@ void PlayerList::turretPivot(const Player& player, int32_t ox, int32_t oy, doubl
                      static_cast<double>(static_cast<float>(oy) + player.y));
 }
 
+void PlayerList::clear() {
+    players_.clear();
+    shot_ = Shot{};
+    lastHumanStrength_ = 0.0f;
+}
+
 void PlayerList::settleAll(const Environment& environment, float dt) {
     for (Player& player : players_) {
-        if (!player.outOfPlay) settle(player, environment, dt);
+        if (!player.outOfPlay || player.wreck) settle(player, environment, dt);
     }
 }
 

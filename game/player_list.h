@@ -40,7 +40,10 @@ class PlayerList {
     float aimAngle(const char* name, int32_t index) const;
     static float aimAngleOf(const Player& player);
 
-    // One step of every player in play: falling, ground contact, slope and tilt.
+    // Removes every player and the shell.
+    void clear();
+    // One step of every player in play (and every wreck): falling, ground contact, slope and
+    // tilt.
     void settleAll(const Environment& environment, float dt);
     // Launches a shell from the named player's turret; false while one is in flight or when no
     // player has that name.

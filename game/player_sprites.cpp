@@ -19,6 +19,8 @@ constexpr kzt::LogWriter log;
 constexpr int32_t kPointerSlot = 2;
 constexpr int32_t kSightSlot = 3;
 
+constexpr uint32_t kWreckColour = 0xFF383838u;
+
 }  // namespace
 
 bool PlayerSprites::init(int32_t width, int32_t height, gfx::Device* device,
@@ -68,12 +70,16 @@ bool PlayerSprites::draw(const Player& player, float wobble, int32_t viewX, int3
     const int32_t sx = wholePixel(player.x) + viewX;
     const int32_t sy = wholePixel(player.y) + viewY;
     const int32_t flip = player.facing + 1;
-    if (!characterSprites_.draw(player.character, sx, sy, 0, flip, 0xFFFFFFFFu,
-                                player.shownTilt + wobble, 255, 0.5f, 1.0f, true)) {
+    // A wreck is dark, keeps still and has no sight.
+    const uint32_t colour = player.wreck ? kWreckColour : 0xFFFFFFFFu;
+    const float swing = player.wreck ? 0.0f : wobble;
+    if (!characterSprites_.draw(player.character, sx, sy, 0, flip, colour, player.shownTilt + swing,
+                                255, 0.5f, 1.0f, true)) {
         return false;
     }
-    vehicleSprites_.draw(player.vehicle, sx, sy, 0, flip, 0xFFFFFFFFu, player.shownTilt - wobble,
-                         255, 0.5f, 1.0f, true);
+    vehicleSprites_.draw(player.vehicle, sx, sy, 0, flip, colour, player.shownTilt - swing, 255,
+                         0.5f, 1.0f, true);
+    if (player.wreck) return true;
 
     const float pointer = player.facing == 0 ? player.shownTilt - kHalfPi + player.aim
                                              : player.shownTilt + kHalfPi - player.aim;

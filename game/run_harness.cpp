@@ -111,7 +111,37 @@ bool writeMaskPgm(const std::string& path, const Battlefield& battlefield) {
     return static_cast<bool>(out);
 }
 
-bool writeStateJson(const std::string& path, const World& world, const View& view) {
+namespace {
+
+// A JSON name of a roster index, or null.
+std::string jsonName(const World& world, int32_t index) {
+    const Player* player = world.players().playerAt(index);
+    return player == nullptr ? "null" : jsonString(player->name);
+}
+
+// The "match" object: what a match has reached, or all null and false outside one.
+std::string matchJson(const World& world, const Match* match) {
+    std::string out = "{\"on\": ";
+    if (match == nullptr) {
+        return out +
+               "false, \"turn\": 0, \"active\": null, \"over\": false, \"winner\": null, "
+               "\"draw\": false, \"difficulty\": null}";
+    }
+    out += "true, \"turn\": " + std::to_string(match->turn());
+    out +=
+        ", \"active\": " + (match->over() ? std::string("null") : jsonName(world, match->active()));
+    out += std::string(", \"over\": ") + (match->over() ? "true" : "false");
+    out += ", \"winner\": " + jsonName(world, match->winner());
+    out += std::string(", \"draw\": ") + (match->draw() ? "true" : "false");
+    out +=
+        std::string(", \"difficulty\": \"") + difficultyName(match->settings().difficulty) + "\"}";
+    return out;
+}
+
+}  // namespace
+
+bool writeStateJson(const std::string& path, const World& world, const View& view,
+                    const Match* match) {
     const PlayerList& list = world.players();
     const Environment& wind = world.environment();
     std::ofstream out(path, std::ios::trunc);
@@ -124,7 +154,8 @@ bool writeStateJson(const std::string& path, const World& world, const View& vie
             << ", \"x\": " << p.x << ", \"y\": " << p.y << ", \"airborne\": " << int{p.airborne}
             << ", \"facing\": " << p.facing << ", \"aim\": " << p.aim << ", \"tilt\": " << p.tilt
             << ", \"shownTilt\": " << p.shownTilt << ", \"vehicle\": " << p.vehicle
-            << ", \"character\": " << p.character << "}";
+            << ", \"character\": " << p.character << ", \"energy\": " << p.energy
+            << ", \"inPlay\": " << (p.outOfPlay ? "false" : "true") << "}";
     }
     const Shot& shot = list.shot();
     out << "\n  ],\n  \"shot\": {\"active\": " << int{shot.active} << ", \"x\": " << shot.x
@@ -132,17 +163,18 @@ bool writeStateJson(const std::string& path, const World& world, const View& vie
         << ", \"y\": " << wind.windY << ", \"speed\": " << wind.windSpeed
         << ", \"angle\": " << wind.windAngle << "},\n  \"view\": {\"x\": " << view.x
         << ", \"y\": " << view.y << "},\n  \"strength\": " << world.strength()
-        << ",\n  \"lastHumanStrength\": " << list.lastHumanStrength() << "\n}\n";
+        << ",\n  \"lastHumanStrength\": " << list.lastHumanStrength()
+        << ",\n  \"match\": " << matchJson(world, match) << "\n}\n";
     return static_cast<bool>(out);
 }
 
-void RunHarness::writeExitDumps(const World& world, const View& view) const {
+void RunHarness::writeExitDumps(const World& world, const View& view, const Match* match) const {
     const RunOptions& options = options_;
     if (!options.dumpMask.empty() && !writeMaskPgm(options.dumpMask, world.battlefield())) {
         std::fprintf(stderr, "shellcast: cannot write the mask dump %s\n",
                      options.dumpMask.c_str());
     }
-    if (!options.dumpState.empty() && !writeStateJson(options.dumpState, world, view)) {
+    if (!options.dumpState.empty() && !writeStateJson(options.dumpState, world, view, match)) {
         std::fprintf(stderr, "shellcast: cannot write the state dump %s\n",
                      options.dumpState.c_str());
     }

@@ -10,6 +10,7 @@
 
 #include "engine/graphics_device.h"
 #include "engine/input_devices.h"
+#include "game/match.h"
 #include "game/run_options.h"
 #include "game/world.h"
 #include "platform/clock/clock.h"
@@ -48,7 +49,7 @@ class RunHarness {
     bool afterFrame(platform::Window& window);
 
     // The dumps the options ask for, written after the loop.
-    void writeExitDumps(const World& world, const View& view) const;
+    void writeExitDumps(const World& world, const View& view, const Match* match) const;
 
   private:
     RunOptions options_;
@@ -60,7 +61,8 @@ class RunHarness {
 
 // The collision mask as a binary PGM (ground black, free space white).
 bool writeMaskPgm(const std::string& path, const Battlefield& battlefield);
-// Players, shot, wind, view and strength as a JSON object.
-bool writeStateJson(const std::string& path, const World& world, const View& view);
+// Players, shot, wind, view, strength and the match (null outside one) as a JSON object.
+bool writeStateJson(const std::string& path, const World& world, const View& view,
+                    const Match* match);
 
 }  // namespace shellcast

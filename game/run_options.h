@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "game/match_settings.h"
+
 namespace shellcast {
 
 struct RunOptions {
@@ -20,6 +22,8 @@ struct RunOptions {
     std::string dumpState;      // at exit: players, shot, wind, view and strength as JSON
     int64_t loseDeviceAt = -1;  // make the device lost before this frame (-1: never)
     int64_t seed = -1;          // seed of the random numbers (-1: the current time)
+    bool match = false;         // play a match (turns, damage, computer opponents)
+    MatchSettings matchSettings;
 };
 
 }  // namespace shellcast

@@ -60,16 +60,36 @@ void World::newWind() {
     environment_.windY = static_cast<float>(-std::cos(radians) * environment_.windSpeed);
 }
 
+void World::resetCharge() {
+    charging_ = false;
+    strength_ = 0.0f;
+}
+
 void World::step(float dt, const Controls& controls) {
     scene_.shellSeen = false;
+    events_ = WorldEvents{};
     if (players_.count() > 0) {
         wobble_.step(dt);
-        players_.settleAll(environment_, dt);
+        settlePlayers(dt);
         moveShell(dt);
     }
     captureScene();
     particles_.age(dt);
     applyControls(dt, controls);
+}
+
+void World::settlePlayers(float dt) {
+    const std::vector<Player>& players = players_.players();
+    fallingBefore_.resize(players.size());
+    for (size_t i = 0; i < players.size(); ++i) {
+        fallingBefore_[i] = players[i].airborne ? players[i].vy : -1.0f;
+    }
+    players_.settleAll(environment_, dt);
+    for (size_t i = 0; i < players.size(); ++i) {
+        if (fallingBefore_[i] > 0.0f && !players[i].airborne) {
+            events_.landings.push_back({static_cast<int32_t>(i), fallingBefore_[i]});
+        }
+    }
 }
 
 void World::moveShell(float dt) {
@@ -81,10 +101,14 @@ void World::moveShell(float dt) {
     scene_.shellY = shot.y;
     scene_.shellAngle = shot.angle;
     if (state == ShellState::Hit) explode();
+    if (state == ShellState::Lost) events_.shellLost = true;
 }
 
 void World::explode() {
     const Shot& shot = players_.shot();
+    events_.impact = true;
+    events_.impactX = shot.x;
+    events_.impactY = shot.y;
     battlefield_.carveCrater(0, 0, wholePixel(shot.x), wholePixel(shot.y), kCraterRadius);
     for (int n = 0; n < kExplosionParticles; ++n) {
         const int32_t spin = (random_.next() % 16000 - 800) / 1000;
@@ -106,10 +130,11 @@ void World::captureScene() {
 
 void World::applyControls(float dt, const Controls& controls) {
     if (controls.newWind) newWind();
-    if (controls.driveLeft) players_.move(kHumanName, -kDriveSpeed * dt, 0.0f, MoveCause::Controls);
-    if (controls.driveRight) players_.move(kHumanName, kDriveSpeed * dt, 0.0f, MoveCause::Controls);
-    if (controls.aimUp) players_.turnAim(kHumanName, kAimSpeed * dt);
-    if (controls.aimDown) players_.turnAim(kHumanName, -kAimSpeed * dt);
+    const char* actor = actor_.c_str();
+    if (controls.driveLeft) players_.move(actor, -kDriveSpeed * dt, 0.0f, MoveCause::Controls);
+    if (controls.driveRight) players_.move(actor, kDriveSpeed * dt, 0.0f, MoveCause::Controls);
+    if (controls.aimUp) players_.turnAim(actor, kAimSpeed * dt);
+    if (controls.aimDown) players_.turnAim(actor, -kAimSpeed * dt);
     chargeAndFire(dt, controls);
 
     scene_.groundUnderPointer =
@@ -128,7 +153,11 @@ void World::chargeAndFire(float dt, const Controls& controls) {
     }
     if (charging_ && controls.chargeHeld) strength_ += kChargeRate * dt;
     if (charging_ && (!controls.chargeHeld || strength_ > kFullStrength)) {
-        players_.fire(kHumanName, strength_);
+        if (players_.fire(actor_.c_str(), strength_)) {
+            events_.fired = true;
+            events_.shooter = players_.findIndex(actor_.c_str());
+            events_.strength = strength_;
+        }
         charging_ = false;
         strength_ = 0.0f;
     }

@@ -4,6 +4,8 @@
 // graphics device; drawing is a separate pass that reads it.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/battlefield.h"
@@ -36,6 +38,22 @@ struct WorldScene {
     bool groundUnderPointer = false;  // the mask under the pointer before it carved
 };
 
+// What happened during one step, for the rules of a match, sounds and effects.
+struct WorldEvents {
+    struct Landing {
+        int32_t player;   // index in the roster
+        float fallSpeed;  // downward speed before touching the ground
+    };
+    bool fired = false;  // a shell left a turret
+    int32_t shooter = -1;
+    float strength = 0.0f;
+    bool impact = false;  // the shell hit the ground and cut a crater
+    float impactX = 0.0f;
+    float impactY = 0.0f;
+    bool shellLost = false;  // the shell left the map
+    std::vector<Landing> landings;
+};
+
 // A small rotation swinging between -0.025 and 0.025 radians, added to the characters' pictures
 // and subtracted from the vehicles'.
 struct Wobble {
@@ -58,8 +76,8 @@ class World {
     // at their drop points above the map.
     void addRoster();
     // One step of `dt` seconds: the wobble, every player, the shell and its impact, the
-    // particles; then the controls act on the human player: wind, driving, aiming, charging and
-    // firing, carving under the pointer.
+    // particles; then the controls act on the actor (the human player unless a match says
+    // otherwise): wind, driving, aiming, charging and firing, carving under the pointer.
     void step(float dt, const Controls& controls);
     // A new random wind: speed 0 to 7.999, direction 0 to 359 degrees.
     void newWind();
@@ -76,8 +94,16 @@ class World {
     bool charging() const { return charging_; }
     float strength() const { return strength_; }
     const WorldScene& scene() const { return scene_; }
+    // What the last step did.
+    const WorldEvents& events() const { return events_; }
+    // The player the controls act on.
+    const std::string& actor() const { return actor_; }
+    void setActor(std::string name) { actor_ = std::move(name); }
+    // Forgets the charge under way (a new turn starts with none).
+    void resetCharge();
 
   private:
+    void settlePlayers(float dt);
     void moveShell(float dt);
     void explode();
     void captureScene();
@@ -93,6 +119,9 @@ class World {
     bool charging_ = false;
     float strength_ = 0.0f;
     WorldScene scene_;
+    WorldEvents events_;
+    std::vector<float> fallingBefore_;  // each player's downward speed while airborne
+    std::string actor_ = kHumanName;
 };
 
 }  // namespace shellcast

@@ -1,0 +1,311 @@
+#include "game/computer_player.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "game/angles.h"
+#include "game/damage.h"
+#include "game/shell_flight.h"
+#include "game/vehicle_catalogue.h"
+
+namespace shellcast {
+
+namespace {
+
+constexpr float kThinkingSeconds = 0.6f;  // a pause before acting, so the turn can be followed
+constexpr float kFlightSeconds = 20.0f;   // longest flight a search follows
+constexpr int32_t kAimSamples = 9;
+constexpr int32_t kStrengthSamples = 21;
+constexpr float kLowestStrength = 10.0f;
+constexpr float kHighestStrength = 100.0f;
+constexpr int32_t kRefineSamples = 5;
+constexpr float kDriveReserve = 2.0f;  // pixels of fuel kept to turn towards the target
+constexpr float kAimRate = 0.2f;       // radians per second, as the human turns
+constexpr float kChargeRate = 30.0f;   // strength per second, as the human charges
+constexpr float kStuckSeconds = 0.5f;  // driving that moves nothing this long ends
+
+struct AimingError {
+    float strengthShare;  // the strength is off by up to this share
+    float degrees;        // the aim is off by up to this many degrees
+};
+
+AimingError aimingErrorOf(Difficulty difficulty) {
+    switch (difficulty) {
+        case Difficulty::Easy:
+            return {0.12f, 6.0f};
+        case Difficulty::Hard:
+            return {0.015f, 0.8f};
+        case Difficulty::Normal:
+            break;
+    }
+    return {0.05f, 2.5f};
+}
+
+bool inPlay(const Player& player) {
+    return !player.outOfPlay;
+}
+
+// The opponent in play nearest to `self`, or -1.
+int32_t nearestOpponent(const PlayerList& players, int32_t self) {
+    const Player& me = *players.playerAt(self);
+    int32_t nearest = -1;
+    float best = std::numeric_limits<float>::max();
+    for (int32_t i = 0; i < players.count(); ++i) {
+        const Player& other = *players.playerAt(i);
+        if (i == self || !inPlay(other)) continue;
+        const float d = std::hypot(other.x - me.x, other.y - me.y);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
+// How good one shot is: the damage it does to its target, then how near it lands to it.
+struct Outcome {
+    bool allowed = false;  // lands without hurting the shooter
+    int32_t target = -1;
+    int32_t damage = 0;
+    float miss = std::numeric_limits<float>::max();  // distance from the target's vehicle
+
+    bool betterThan(const Outcome& other) const {
+        if (allowed != other.allowed) return allowed;
+        if (damage != other.damage) return damage > other.damage;
+        return miss < other.miss;
+    }
+};
+
+class ShotSearch {
+  public:
+    ShotSearch(const World& world, int32_t shooter, Difficulty difficulty, float dt)
+        : world_(world),
+          players_(world.players()),
+          self_(*players_.playerAt(shooter)),
+          shooter_(shooter),
+          anyTarget_(difficulty == Difficulty::Hard),
+          nearest_(nearestOpponent(players_, shooter)),
+          dt_(dt),
+          maxSteps_(static_cast<int32_t>(kFlightSeconds / dt)) {
+        const AimRange& range = aimRangeOf(self_.vehicle);
+        lowest_ = toRadians(static_cast<float>(range.lowest));
+        highest_ = toRadians(static_cast<float>(range.highest));
+    }
+
+    ShotPlan run() {
+        ShotPlan plan;
+        plan.target = nearest_;
+        if (nearest_ < 0) return plan;
+        const int32_t towards = players_.playerAt(nearest_)->x < self_.x ? 1 : 0;
+        // Hard looks both ways for the best victim; the others face the nearest opponent.
+        for (int32_t facing : {towards, 1 - towards}) {
+            if (facing != towards && !anyTarget_) continue;
+            coarse(facing);
+        }
+        refine();
+        plan.target = best_.target >= 0 ? best_.target : nearest_;
+        plan.facing = bestFacing_;
+        plan.aim = bestAim_;
+        plan.strength = bestStrength_;
+        plan.damage = best_.allowed ? best_.damage : 0;
+        return plan;
+    }
+
+  private:
+    void coarse(int32_t facing) {
+        for (int32_t a = 0; a < kAimSamples; ++a) {
+            const float aim = lowest_ + (highest_ - lowest_) * static_cast<float>(a) /
+                                            static_cast<float>(kAimSamples - 1);
+            for (int32_t s = 0; s < kStrengthSamples; ++s) {
+                const float strength =
+                    kLowestStrength + (kHighestStrength - kLowestStrength) * static_cast<float>(s) /
+                                          static_cast<float>(kStrengthSamples - 1);
+                consider(facing, aim, strength);
+            }
+        }
+    }
+
+    // A finer grid around the best coarse shot.
+    void refine() {
+        const float aimStep = (highest_ - lowest_) / static_cast<float>(kAimSamples - 1);
+        const float strengthStep =
+            (kHighestStrength - kLowestStrength) / static_cast<float>(kStrengthSamples - 1);
+        const float aim0 = bestAim_;
+        const float strength0 = bestStrength_;
+        const int32_t facing = bestFacing_;
+        for (int32_t a = 0; a < kRefineSamples; ++a) {
+            for (int32_t s = 0; s < kRefineSamples; ++s) {
+                const float da = (static_cast<float>(a) / (kRefineSamples - 1) - 0.5f) * aimStep;
+                const float ds =
+                    (static_cast<float>(s) / (kRefineSamples - 1) - 0.5f) * strengthStep;
+                const float aim = std::fmin(highest_, std::fmax(lowest_, aim0 + da));
+                const float strength = std::fmin(kHighestStrength, std::fmax(0.0f, strength0 + ds));
+                consider(facing, aim, strength);
+            }
+        }
+    }
+
+    void consider(int32_t facing, float aim, float strength) {
+        Player probe = self_;
+        probe.facing = facing;
+        probe.aim = aim;
+        const ShellLanding landing =
+            predictLanding(launchShell(probe, strength), world_.environment(), dt_,
+                           world_.battlefield(), maxSteps_);
+        const Outcome outcome = judge(landing);
+        if (!searched_ || outcome.betterThan(best_)) {
+            searched_ = true;
+            best_ = outcome;
+            bestFacing_ = facing;
+            bestAim_ = aim;
+            bestStrength_ = strength;
+        }
+    }
+
+    Outcome judge(const ShellLanding& landing) const {
+        Outcome outcome;
+        if (landing.end != ShellState::Hit) return outcome;
+        if (damageAt(distanceToVehicle(self_, landing.x, landing.y)) > 0) return outcome;
+        outcome.allowed = true;
+        for (int32_t i = 0; i < players_.count(); ++i) {
+            const Player& other = *players_.playerAt(i);
+            if (i == shooter_ || !inPlay(other)) continue;
+            if (!anyTarget_ && i != nearest_) continue;
+            const float miss = distanceToVehicle(other, landing.x, landing.y);
+            const int32_t damage = damageAt(miss);
+            if (damage > outcome.damage || (damage == outcome.damage && miss < outcome.miss)) {
+                outcome.damage = damage;
+                outcome.miss = miss;
+                outcome.target = i;
+            }
+        }
+        return outcome;
+    }
+
+    const World& world_;
+    const PlayerList& players_;
+    const Player& self_;
+    int32_t shooter_;
+    bool anyTarget_;
+    int32_t nearest_;
+    float dt_;
+    int32_t maxSteps_;
+    float lowest_ = 0.0f;
+    float highest_ = 0.0f;
+    bool searched_ = false;
+    Outcome best_;
+    int32_t bestFacing_ = 0;
+    float bestAim_ = 0.0f;
+    float bestStrength_ = 0.0f;
+};
+
+// -1 to 1 from the world's random numbers.
+float randomUnit(GameRandom& random) {
+    return static_cast<float>(random.next() % 2001 - 1000) / 1000.0f;
+}
+
+}  // namespace
+
+const char* difficultyName(Difficulty difficulty) {
+    switch (difficulty) {
+        case Difficulty::Easy:
+            return "easy";
+        case Difficulty::Hard:
+            return "hard";
+        case Difficulty::Normal:
+            break;
+    }
+    return "normal";
+}
+
+ShotPlan planShot(const World& world, int32_t shooter, Difficulty difficulty, float dt) {
+    if (world.players().playerAt(shooter) == nullptr || !(dt > 0.0f)) return {};
+    return ShotSearch(world, shooter, difficulty, dt).run();
+}
+
+void ComputerPlayer::decide(World& world, float dt) {
+    const auto started = std::chrono::steady_clock::now();
+    plan_ = planShot(world, self_, difficulty_, dt);
+    decisionMicroseconds_ += std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now() - started)
+                                 .count();
+    planned_ = true;
+}
+
+void ComputerPlayer::addAimingError(World& world) {
+    const AimingError error = aimingErrorOf(difficulty_);
+    const Player& me = *world.players().playerAt(self_);
+    const AimRange& range = aimRangeOf(me.vehicle);
+    plan_.strength *= 1.0f + error.strengthShare * randomUnit(world.random());
+    plan_.strength = std::fmin(kHighestStrength, std::fmax(0.0f, plan_.strength));
+    plan_.aim += toRadians(error.degrees * randomUnit(world.random()));
+    plan_.aim = std::fmin(toRadians(static_cast<float>(range.highest)),
+                          std::fmax(toRadians(static_cast<float>(range.lowest)), plan_.aim));
+}
+
+Controls ComputerPlayer::controls(World& world, float fuel, float dt) {
+    Controls controls;
+    const Player* me = world.players().playerAt(self_);
+    if (me == nullptr || me->outOfPlay) return controls;
+    switch (stage_) {
+        case Stage::Thinking:
+            waited_ += dt;
+            if (waited_ < kThinkingSeconds) break;
+            decide(world, dt);
+            if (plan_.target < 0) {
+                stage_ = Stage::Done;
+            } else if (plan_.damage == 0 && fuel > kDriveReserve) {
+                const Player& target = *world.players().playerAt(plan_.target);
+                driveDirection_ = target.x < me->x ? -1.0f : 1.0f;
+                stage_ = Stage::Driving;
+            } else {
+                addAimingError(world);
+                stage_ = Stage::Facing;
+            }
+            break;
+        case Stage::Driving:
+            stuckFor_ = me->x == lastX_ ? stuckFor_ + dt : 0.0f;
+            lastX_ = me->x;
+            if (fuel > kDriveReserve && stuckFor_ < kStuckSeconds) {
+                controls.driveLeft = driveDirection_ < 0.0f;
+                controls.driveRight = driveDirection_ > 0.0f;
+                break;
+            }
+            decide(world, dt);
+            addAimingError(world);
+            stage_ = Stage::Facing;
+            break;
+        case Stage::Facing:
+            if (me->facing != plan_.facing && fuel > 0.0f) {
+                controls.driveLeft = plan_.facing == 1;
+                controls.driveRight = plan_.facing == 0;
+                break;
+            }
+            stage_ = Stage::Aiming;
+            [[fallthrough]];
+        case Stage::Aiming: {
+            const float tolerance = kAimRate * dt * 0.5f;
+            if (me->aim < plan_.aim - tolerance) {
+                controls.aimUp = true;
+            } else if (me->aim > plan_.aim + tolerance) {
+                controls.aimDown = true;
+            } else {
+                stage_ = Stage::Charging;
+                controls.chargeStarted = true;
+                controls.chargeHeld = true;
+            }
+            break;
+        }
+        case Stage::Charging:
+            // Release at the step whose strength is nearest to the plan's.
+            controls.chargeHeld = world.strength() + kChargeRate * dt * 0.5f < plan_.strength;
+            if (!controls.chargeHeld) stage_ = Stage::Done;
+            break;
+        case Stage::Done:
+            break;
+    }
+    return controls;
+}
+
+}  // namespace shellcast
