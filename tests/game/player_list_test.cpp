@@ -346,6 +346,17 @@ TEST(Wobble, SwingsBetweenItsBoundsAndTurnsWithinOneStep) {
     EXPECT_FALSE(wobble.falling);
 }
 
+TEST(Wobble, StepsOnlyInAWorldWithPlayers) {
+    shellcast::World world;
+    game_fixtures::useMask(world.battlefield(), Mask());
+    world.step(0.5f, shellcast::Controls{});
+    EXPECT_EQ(world.wobble().value, 0.0f);
+    ASSERT_TRUE(world.players().add("a", 0, 0, false));
+    world.step(0.5f, shellcast::Controls{});
+    EXPECT_FLOAT_EQ(world.wobble().value, 0.02f);
+    EXPECT_FLOAT_EQ(world.scene().wobble, 0.02f);  // what the frame turns the pictures by
+}
+
 TEST(PlayerShot, FiresFromTheMuzzleAndRefusesASecondShell) {
     Field field{Mask()};
     PlayerList& list = field.players();
