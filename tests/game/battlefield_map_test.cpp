@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "game/battlefield.h"
-#include "game/game_objects.h"
-#include "game/player_list.h"
+#include "game/controls.h"
+#include "game/player.h"
+#include "game/world.h"
 #include "platform/gfx/texture.h"
 #include "tests/game/device_fixture.h"
 #include "tests/support/test_support.h"
@@ -29,18 +30,20 @@ class MapTest : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(field_.init(640, 480, device_.get())); }
 
-    bool load(const MapLayout& layout) {
+    bool load(const MapLayout& layout) { return loadInto(field_, layout); }
+    bool loadInto(Battlefield& field, const MapLayout& layout) {
         game_fixtures::writeMap(dir_ / kMapName, layout);
-        return field_.load(kMapName, directory().c_str(), gfx::Format::A1R5G5B5, gfx::kFilterPoint,
-                           gfx::Format::R5G6B5);
+        return field.load(kMapName, directory().c_str(), gfx::Format::A1R5G5B5, gfx::kFilterPoint,
+                          gfx::Format::R5G6B5);
     }
     std::string directory() const { return dir_.path().string() + "/"; }
 
-    // Transparency of every tile texel, as a 1280x768 map: true where the alpha bit is clear.
-    std::vector<bool> transparentTexels() {
+    // Transparency of every tile texel of `field`, as a 1280x768 map: true where the alpha bit
+    // is clear.
+    static std::vector<bool> transparentTexels(Battlefield& field) {
         std::vector<bool> transparent(static_cast<size_t>(1280) * 768);
         for (int32_t t = 0; t < Battlefield::kTileCount; ++t) {
-            gfx::Texture* tile = field_.texture(t);
+            gfx::Texture* tile = field.texture(t);
             gfx::LockedRect locked{};
             EXPECT_EQ(tile->lockRect(0, &locked), gfx::kOk);
             for (int32_t y = 0; y < 256; ++y) {
@@ -58,7 +61,7 @@ class MapTest : public testing::Test {
         return transparent;
     }
     bool tileTransparent(int32_t x, int32_t y) {
-        return transparentTexels()[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)];
+        return transparentTexels(field_)[static_cast<size_t>(y) * 1280 + static_cast<size_t>(x)];
     }
 
     Device device_;
@@ -280,6 +283,10 @@ TEST_F(MapTest, TilesAndBackgroundAreDrawnWhereTheViewPutsThem) {
 TEST_F(MapTest, ACraterAcrossATileBorderIsPaintedIntoBothTiles) {
     ASSERT_TRUE(load(game_fixtures::mapLayout(0)));
     field_.carveCrater(0, 0, 250, 100, 30);
+    // The mask has the hole at once; the tiles' pictures get it when the craters are painted.
+    EXPECT_FALSE(field_.isSolid(0, 0, 250, 100));
+    EXPECT_FALSE(tileTransparent(250, 100));
+    field_.paintCraters();
     // The disc spans map columns 221 to 279: tile 1 gets its columns 0 to 23.
     EXPECT_TRUE(tileTransparent(221, 100));
     EXPECT_FALSE(tileTransparent(220, 100));
@@ -305,28 +312,31 @@ TEST_F(MapTest, ACraterAcrossATileBorderIsPaintedIntoBothTiles) {
 
 TEST_F(MapTest, EveryCarvedPixelIsAHoleInBothTheMaskAndTheTiles) {
     // Ground from row 300 down; the sky above is transparent in the tiles and free in the mask.
-    ASSERT_TRUE(load(game_fixtures::mapLayout(300)));
-    shellcast::setBattlefield(&field_);
-    shellcast::setHudObjects(nullptr, nullptr, nullptr);
+    constexpr float kStep = 0.02f;
+    shellcast::World world;
+    Battlefield& field = world.battlefield();
+    ASSERT_TRUE(field.init(640, 480, device_.get()));
+    ASSERT_TRUE(loadInto(field, game_fixtures::mapLayout(300)));
     std::mt19937 random(20261212);
-    std::srand(7);
+    world.random().reseed(7);
 
     // Craters from the pointer, with view offsets and screen points anywhere (also off the map).
     for (int i = 0; i < 150; ++i) {
-        const int32_t viewX = static_cast<int32_t>(random() % 641) - 640;
-        const int32_t viewY = static_cast<int32_t>(random() % 577) - 288;
-        const int32_t sx = static_cast<int32_t>(random() % 720) - 40;
-        const int32_t sy = static_cast<int32_t>(random() % 560) - 40;
-        field_.carveCrater(viewX, viewY, sx, sy, 30);
+        shellcast::Controls controls;
+        controls.carve = true;
+        controls.viewX = static_cast<int32_t>(random() % 641) - 640;
+        controls.viewY = static_cast<int32_t>(random() % 577) - 288;
+        controls.pointerX = static_cast<int32_t>(random() % 720) - 40;
+        controls.pointerY = static_cast<int32_t>(random() % 560) - 40;
+        world.step(kStep, controls);
     }
     // Shell impacts: players spread over the map fire at random angles and strengths.
-    shellcast::PlayerList players;
+    shellcast::PlayerList& players = world.players();
     for (int i = 0; i < 8; ++i) {
         const std::string name = "kzt_" + std::to_string(i);
-        ASSERT_TRUE(players.add(name.c_str(), 0, 0, 1));
+        ASSERT_TRUE(players.add(name.c_str(), 0, 0, true));
         players.setPosition(name.c_str(), 80.0f + 150.0f * static_cast<float>(i), 250.0f);
     }
-    shellcast::setEnvironment(9.8f, 0.3f, 0.0f, 0.0f, 0.0f, 0.02f);
     int impacts = 0;
     for (int shot = 0; shot < 60; ++shot) {
         const std::string name = "kzt_" + std::to_string(shot % 8);
@@ -334,22 +344,31 @@ TEST_F(MapTest, EveryCarvedPixelIsAHoleInBothTheMaskAndTheTiles) {
         player.facing = static_cast<int32_t>(random() % 2);
         player.aim = static_cast<float>(random() % 1571) / 1000.0f;
         ASSERT_TRUE(players.fire(name.c_str(), static_cast<float>(10 + random() % 60)));
-        for (int frame = 0; frame < 2000 && players.shot().active; ++frame) players.update();
+        for (int step = 0; step < 2000 && players.shot().active; ++step) {
+            world.step(kStep, shellcast::Controls{});
+        }
         const float x = players.shot().x, y = players.shot().y;
         if (x >= 0.0f && x <= 1280.0f && y >= 0.0f && y <= 768.0f) ++impacts;
     }
     EXPECT_GT(impacts, 20);
-    shellcast::setBattlefield(nullptr);
 
-    const std::vector<bool> transparent = transparentTexels();
-    int64_t holes = 0;
+    // Carving changed only the mask so far: the ground's pictures are still whole.
+    const auto groundHoles = [](const std::vector<bool>& holes) {
+        int64_t count = 0;
+        for (size_t i = static_cast<size_t>(300) * 1280; i < holes.size(); ++i) count += holes[i];
+        return count;
+    };
+    std::vector<bool> freeInMask(static_cast<size_t>(1280) * 768);
+    for (size_t i = 0; i < freeInMask.size(); ++i) freeInMask[i] = field.mask()[i] != 0;
+    EXPECT_GT(groundHoles(freeInMask), 100000);
+    EXPECT_EQ(groundHoles(transparentTexels(field)), 0);
+
+    field.paintCraters();
+    const std::vector<bool> transparent = transparentTexels(field);
     for (int32_t y = 0; y < 768; ++y) {
         for (int32_t x = 0; x < 1280; ++x) {
             const size_t i = static_cast<size_t>(y) * 1280 + static_cast<size_t>(x);
-            const bool free = field_.mask()[i] != 0;
-            ASSERT_EQ(transparent[i], free) << "map pixel " << x << "," << y;
-            if (free && y >= 300) ++holes;
+            ASSERT_EQ(transparent[i], freeInMask[i]) << "map pixel " << x << "," << y;
         }
     }
-    EXPECT_GT(holes, 100000);
 }

@@ -10,8 +10,8 @@
 #include "game/battlefield.h"
 #include "tests/game/game_fixtures.h"
 
-using game_fixtures::Field;
 using game_fixtures::Mask;
+using game_fixtures::useMask;
 using shellcast::Battlefield;
 
 namespace {
@@ -20,10 +20,11 @@ using Offsets = std::set<std::pair<int32_t, int32_t>>;
 
 // The pixels a crater frees on an all-solid map, relative to its centre.
 Offsets carvedOffsets(int32_t cx, int32_t cy, int32_t radius) {
-    Field field(Mask(0));
-    field->carveCrater(0, 0, cx, cy, radius);
+    Battlefield terrain;
+    useMask(terrain, Mask(0));
+    terrain.carveCrater(0, 0, cx, cy, radius);
     Offsets offsets;
-    for (const auto& [x, y] : game_fixtures::differences(field->mask(), Mask(0).bytes().data())) {
+    for (const auto& [x, y] : game_fixtures::differences(terrain.mask(), Mask(0).bytes().data())) {
         offsets.emplace(x - cx, y - cy);
     }
     return offsets;
@@ -80,37 +81,41 @@ TEST(BattlefieldMask, CraterAtTheCornerWritesOnlyItsQuarterInsideTheMap) {
 }
 
 TEST(BattlefieldMask, IsSolidAfterACraterAndAtTheEdges) {
-    Field field(Mask(0));
-    field->carveCrater(0, 0, 640, 384, 30);
-    EXPECT_FALSE(field->isSolid(0, 0, 640, 384));
-    EXPECT_FALSE(field->isSolid(0, 0, 669, 384));
-    EXPECT_TRUE(field->isSolid(0, 0, 670, 384));
-    EXPECT_FALSE(field->isSolid(0, 0, 640, 355));
-    EXPECT_TRUE(field->isSolid(0, 0, 640, 354));
+    Battlefield terrain;
+    useMask(terrain, Mask(0));
+    terrain.carveCrater(0, 0, 640, 384, 30);
+    EXPECT_FALSE(terrain.isSolid(0, 0, 640, 384));
+    EXPECT_FALSE(terrain.isSolid(0, 0, 669, 384));
+    EXPECT_TRUE(terrain.isSolid(0, 0, 670, 384));
+    EXPECT_FALSE(terrain.isSolid(0, 0, 640, 355));
+    EXPECT_TRUE(terrain.isSolid(0, 0, 640, 354));
 
     const std::pair<int32_t, int32_t> outside[] = {
         {0, -1}, {0, 768}, {-1, 0}, {1280, 0}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
-    for (const auto& [x, y] : outside) EXPECT_FALSE(field->isSolid(0, 0, x, y)) << x << "," << y;
-    EXPECT_TRUE(field->isSolid(0, 0, 1279, 767));
-    EXPECT_TRUE(field->isSolid(0, 0, 0, 0));
+    for (const auto& [x, y] : outside) EXPECT_FALSE(terrain.isSolid(0, 0, x, y)) << x << "," << y;
+    EXPECT_TRUE(terrain.isSolid(0, 0, 1279, 767));
+    EXPECT_TRUE(terrain.isSolid(0, 0, 0, 0));
 }
 
 TEST(BattlefieldMask, TheOriginIsSubtractedFromEveryPoint) {
-    Field field(Mask().solid(100, 200, 101, 201));
-    EXPECT_TRUE(field->isSolid(0, 0, 100, 200));
-    EXPECT_TRUE(field->isSolid(-50, 30, 50, 230));  // a view offset with a screen point
-    EXPECT_FALSE(field->isSolid(-50, 30, 100, 200));
-    EXPECT_TRUE(field->hitsRect(-50, 30, 50, 230, 51, 231));
+    Battlefield terrain;
+    useMask(terrain, Mask().solid(100, 200, 101, 201));
+    EXPECT_TRUE(terrain.isSolid(0, 0, 100, 200));
+    EXPECT_TRUE(terrain.isSolid(-50, 30, 50, 230));  // a view offset with a screen point
+    EXPECT_FALSE(terrain.isSolid(-50, 30, 100, 200));
+    EXPECT_TRUE(terrain.hitsRect(-50, 30, 50, 230, 51, 231));
     // Origins and points at the ends of the integer range do not wrap around.
-    EXPECT_FALSE(field->isSolid(INT_MIN, INT_MIN, INT_MAX, INT_MAX));
-    EXPECT_FALSE(field->hitsRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN + 5, INT_MIN + 5));
+    EXPECT_FALSE(terrain.isSolid(INT_MIN, INT_MIN, INT_MAX, INT_MAX));
+    EXPECT_FALSE(terrain.hitsRect(INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN + 5, INT_MIN + 5));
 
-    field->carveCrater(-50, 30, 50, 230, 3);
-    EXPECT_FALSE(field->isSolid(0, 0, 100, 200));
+    terrain.carveCrater(-50, 30, 50, 230, 3);
+    EXPECT_FALSE(terrain.isSolid(0, 0, 100, 200));
 }
 
 TEST(BattlefieldMask, HitsRectIsHalfOpenAndRefusesCornersOutsideTheMap) {
-    Field field(Mask().solid(10, 20, 11, 21).solid(1270, 0, 1280, 768).solid(0, 700, 1280, 768));
+    Battlefield terrain;
+    useMask(terrain,
+            Mask().solid(10, 20, 11, 21).solid(1270, 0, 1280, 768).solid(0, 700, 1280, 768));
     struct Case {
         int32_t x0, y0, x1, y1;
         bool hit;
@@ -130,7 +135,7 @@ TEST(BattlefieldMask, HitsRectIsHalfOpenAndRefusesCornersOutsideTheMap) {
         {-1, 10, 5, 30, false},  // near corner outside
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(field->hitsRect(0, 0, c.x0, c.y0, c.x1, c.y1), c.hit)
+        EXPECT_EQ(terrain.hitsRect(0, 0, c.x0, c.y0, c.x1, c.y1), c.hit)
             << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
     }
 }
@@ -176,13 +181,14 @@ TEST(BattlefieldMask, UseMaskTakesAShortMaskAndRefusesALongOne) {
 }
 
 TEST(BattlefieldMask, SetMaskByteIgnoresPointsOutsideTheMap) {
-    Field field(Mask(1));
+    Battlefield terrain;
+    useMask(terrain, Mask(1));
     const std::pair<int32_t, int32_t> outside[] = {{-1, 0},  {0, -1},      {1280, 0},
                                                    {0, 768}, {INT_MIN, 0}, {0, INT_MAX}};
-    for (const auto& [x, y] : outside) field->setMaskByte(x, y, 0);
-    EXPECT_TRUE(game_fixtures::differences(field->mask(), Mask(1).bytes().data()).empty());
-    field->setMaskByte(1279, 767, 0);
-    EXPECT_TRUE(field->isSolid(0, 0, 1279, 767));
+    for (const auto& [x, y] : outside) terrain.setMaskByte(x, y, 0);
+    EXPECT_TRUE(game_fixtures::differences(terrain.mask(), Mask(1).bytes().data()).empty());
+    terrain.setMaskByte(1279, 767, 0);
+    EXPECT_TRUE(terrain.isSolid(0, 0, 1279, 767));
 }
 
 TEST(BattlefieldMask, CratersAnywhereStayInsideTheMask) {
@@ -203,15 +209,17 @@ TEST(BattlefieldMask, CratersAnywhereStayInsideTheMask) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " r " << c.radius);
-        Field field(Mask(0));
-        field->carveCrater(c.ox, c.oy, c.x, c.y, c.radius);
-        EXPECT_EQ(game_fixtures::differences(field->mask(), Mask(0).bytes().data()).size(),
+        Battlefield terrain;
+        useMask(terrain, Mask(0));
+        terrain.carveCrater(c.ox, c.oy, c.x, c.y, c.radius);
+        EXPECT_EQ(game_fixtures::differences(terrain.mask(), Mask(0).bytes().data()).size(),
                   c.freed);
     }
-    Field field(Mask(0));
-    field->carveMask(INT_MAX, INT_MIN, 30);
-    field->carveMask(INT_MIN, INT_MAX, INT_MAX);
-    EXPECT_TRUE(game_fixtures::differences(field->mask(), Mask(0).bytes().data()).empty());
+    Battlefield terrain;
+    useMask(terrain, Mask(0));
+    terrain.carveMask(INT_MAX, INT_MIN, 30);
+    terrain.carveMask(INT_MIN, INT_MAX, INT_MAX);
+    EXPECT_TRUE(game_fixtures::differences(terrain.mask(), Mask(0).bytes().data()).empty());
 }
 
 TEST(BattlefieldMask, ViewClamps) {

@@ -1,8 +1,8 @@
 #include "tests/game/game_fixtures.h"
 
-#include <algorithm>
+#include <gtest/gtest.h>
 
-#include "game/game_objects.h"
+#include <algorithm>
 
 namespace game_fixtures {
 
@@ -17,20 +17,32 @@ Mask& Mask::fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t value) 
     return *this;
 }
 
+void useMask(shellcast::Battlefield& terrain, const Mask& mask) {
+    EXPECT_TRUE(terrain.init(640, 480, nullptr));
+    EXPECT_TRUE(terrain.useMask(mask.bytes().data(), static_cast<int32_t>(mask.bytes().size())));
+}
+
+shellcast::Environment calmEnvironment() {
+    shellcast::Environment environment;
+    environment.gravity = 9.8f;
+    environment.windX = 0.0f;
+    environment.windY = 0.0f;
+    environment.windSpeed = 0.0f;
+    environment.windAngle = 0.0f;
+    return environment;
+}
+
 Field::Field(const Mask& mask) {
-    field_.init(640, 480, nullptr);
-    field_.useMask(mask.bytes().data(), static_cast<int32_t>(mask.bytes().size()));
-    shellcast::setBattlefield(&field_);
+    useMask(terrain_, mask);
 }
 
-Field::~Field() {
-    shellcast::setBattlefield(nullptr);
+shellcast::ShellState Field::step(float dt) {
+    players_.settleAll(environment_, dt);
+    return players_.stepShot(environment_, dt);
 }
 
-void calmEnvironment(float frameTime) {
-    shellcast::setEnvironment(9.8f, 0.0f, 0.0f, 0.0f, 0.0f, frameTime);
-    shellcast::setHudObjects(nullptr, nullptr, nullptr);
-    shellcast::resetWobble();
+void Field::run(int steps, float dt) {
+    for (int i = 0; i < steps; ++i) step(dt);
 }
 
 std::vector<std::pair<int32_t, int32_t>> differences(const uint8_t* a, const uint8_t* b) {

@@ -1,10 +1,15 @@
 #pragma once
-// Small terrains built in code for the game's tests, and a device-less battlefield holding one.
+// Small terrains built in code for the game's tests, and a device-less battlefield holding one
+// with the players standing on it.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/battlefield.h"
+#include "game/environment.h"
+#include "game/player_list.h"
+#include "game/shell_flight.h"
 
 namespace game_fixtures {
 
@@ -27,24 +32,35 @@ class Mask {
     std::vector<uint8_t> bytes_;
 };
 
-// A battlefield prepared without a graphics device, holding `mask` as its loaded map, and set
-// as the game objects' battlefield for its lifetime.
+// Prepares `terrain` without a graphics device and gives it `mask` as its loaded map.
+void useMask(shellcast::Battlefield& terrain, const Mask& mask);
+
+// Gravity 9.8 and no wind.
+shellcast::Environment calmEnvironment();
+
+// A device-less battlefield holding `mask` as its loaded map, the forces acting on it, and a
+// player list standing on it.
 class Field {
   public:
     explicit Field(const Mask& mask);
-    ~Field();
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
-    shellcast::Battlefield& operator*() { return field_; }
-    shellcast::Battlefield* operator->() { return &field_; }
+
+    shellcast::Battlefield& terrain() { return terrain_; }
+    shellcast::PlayerList& players() { return players_; }
+    // Calm until a test changes it.
+    shellcast::Environment& environment() { return environment_; }
+
+    // One step of `dt` seconds as the world takes it: every player, then the shell.
+    shellcast::ShellState step(float dt);
+    // `steps` such steps.
+    void run(int steps, float dt);
 
   private:
-    shellcast::Battlefield field_;
+    shellcast::Battlefield terrain_;
+    shellcast::PlayerList players_{terrain_};
+    shellcast::Environment environment_ = calmEnvironment();
 };
-
-// Sets the game objects' environment: gravity 9.8, no wind, the given frame time, no HUD
-// objects, the wobble at rest.
-void calmEnvironment(float frameTime);
 
 // Mask bytes that differ between two masks, as (x, y) pairs.
 std::vector<std::pair<int32_t, int32_t>> differences(const uint8_t* a, const uint8_t* b);

@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "game/game_objects.h"
+#include "engine/sprite_batch.h"
+#include "game/particle_sprites.h"
 #include "game/particle_system.h"
-#include "game/player_list.h"
+#include "game/player.h"
+#include "game/player_sprites.h"
 #include "tests/game/device_fixture.h"
-#include "tests/game/game_fixtures.h"
 #include "tests/support/test_support.h"
 
 using game_fixtures::Device;
+using shellcast::ParticleSprites;
 using shellcast::ParticleSystem;
-using shellcast::PlayerList;
+using shellcast::Player;
+using shellcast::PlayerSprites;
 using testing_support::LogCapture;
 using testing_support::ScopedWorkingDirectory;
 using testing_support::TempDir;
@@ -32,11 +36,11 @@ TEST(PlayerPictures, EveryPictureMustBeInThePackage) {
         TempDir dir;
         game_fixtures::writeGfxPackage(dir.path(), c.omit);
         LogCapture log;
-        PlayerList list;
+        PlayerSprites sprites;
         bool loaded = false;
         {
             ScopedWorkingDirectory cwd(dir.path());
-            loaded = list.init(640, 480, device.get(), gfx::Format::A1R5G5B5, gfx::kFilterPoint);
+            loaded = sprites.init(640, 480, device.get(), gfx::Format::A1R5G5B5, gfx::kFilterPoint);
         }
         EXPECT_EQ(loaded, c.loads);
         if (c.loads) {
@@ -52,34 +56,54 @@ TEST(PlayerPictures, EveryPictureMustBeInThePackage) {
     Device device;
     TempDir empty;
     LogCapture log;
-    PlayerList list;
+    PlayerSprites sprites;
     {
         ScopedWorkingDirectory cwd(empty.path());
-        EXPECT_FALSE(list.init(640, 480, device.get(), gfx::Format::A1R5G5B5, gfx::kFilterPoint));
+        EXPECT_FALSE(
+            sprites.init(640, 480, device.get(), gfx::Format::A1R5G5B5, gfx::kFilterPoint));
     }
     EXPECT_TRUE(log.contains(">WARNING: Faltando arquivo p1.tga no arquivo de gfx gfx.kpf."));
 }
 
+namespace {
+
+// A player of `character` riding `vehicle` with its contact point at (x, y).
+Player standing(int32_t character, int32_t vehicle, float x, float y) {
+    Player player;
+    player.character = character;
+    player.vehicle = vehicle;
+    player.x = x;
+    player.y = y;
+    return player;
+}
+
+// Draws `players` with the view at (viewX, viewY) and no aim sight; the number on screen.
+int drawAll(PlayerSprites& sprites, const std::vector<Player>& players, int32_t viewX,
+            int32_t viewY) {
+    kzt::SpriteBatch noHud;
+    int drawn = 0;
+    for (const Player& player : players) {
+        if (sprites.draw(player, 0.0f, viewX, viewY, noHud)) ++drawn;
+    }
+    return drawn;
+}
+
+}  // namespace
+
 TEST(PlayerPictures, OnlyPlayersOnScreenAreDrawnAndCounted) {
-    // A device-less battlefield hands a null device to the drawing modules: made first.
-    game_fixtures::Field field(game_fixtures::Mask().floor(500));
     Device device;
     TempDir dir;
     game_fixtures::writeGfxPackage(dir.path());
-    PlayerList list;
+    PlayerSprites sprites;
     {
         ScopedWorkingDirectory cwd(dir.path());
-        ASSERT_TRUE(list.init(640, 480, device.get(), gfx::Format::A1R5G5B5, gfx::kFilterPoint));
+        ASSERT_TRUE(sprites.init(640, 480, device.get(), gfx::Format::A1R5G5B5, gfx::kFilterPoint));
     }
-    game_fixtures::calmEnvironment(0.0f);  // nobody moves
-    ASSERT_TRUE(list.add("on", 0, 0, 0));
-    ASSERT_TRUE(list.add("off", 1, 1, 1));
-    list.setPosition("on", 100.0f, 300.0f);
-    list.setPosition("off", 1200.0f, 300.0f);
+    const std::vector<Player> players = {standing(0, 0, 100.0f, 300.0f),
+                                         standing(1, 1, 1200.0f, 300.0f)};
 
     device.beginFrame(0xFF000000u);
-    list.setView(0, 0);
-    EXPECT_EQ(list.update(), 1);
+    EXPECT_EQ(drawAll(sprites, players, 0, 0), 1);
     device.endFrame();
     // The 32x32 pictures stand on the contact point, centred on it.
     EXPECT_TRUE(game_fixtures::sameColour(device.pixel(100, 290), 0xFFFFFFFFu));
@@ -88,37 +112,41 @@ TEST(PlayerPictures, OnlyPlayersOnScreenAreDrawnAndCounted) {
 
     // Scrolled to the right end of the map: the second player is on screen instead.
     device.beginFrame(0xFF000000u);
-    list.setView(-640, 0);
-    EXPECT_EQ(list.update(), 1);
+    EXPECT_EQ(drawAll(sprites, players, -640, 0), 1);
     device.endFrame();
     EXPECT_TRUE(game_fixtures::sameColour(device.pixel(560, 290), 0xFFFFFFFFu));
 }
 
-TEST(ParticlePictures, DrawnOncePerCallUntilTheyGo) {
+TEST(ParticlePictures, DrawnOncePerStepUntilTheyGo) {
+    constexpr float kStep = 0.125f;
     Device device;
     TempDir dir;
     game_fixtures::writeGfxPackage(dir.path());
-    ParticleSystem system;
+    ParticleSprites sprites;
     {
         ScopedWorkingDirectory cwd(dir.path());
-        ASSERT_TRUE(system.init(640, 480, device.get(), gfx::Format::A1R5G5B5, gfx::kFilterPoint));
+        ASSERT_TRUE(sprites.init(640, 480, device.get(), gfx::Format::A1R5G5B5, gfx::kFilterPoint));
     }
-    game_fixtures::calmEnvironment(0.125f);
+    ParticleSystem system;
     system.spawn(100.0f, 100.0f, 0.0f, 255.0f, 255, 255, 255, 0.5f);
     system.spawn(5000.0f, 100.0f, 0.0f, 255.0f, 255, 255, 255, 0.5f);  // off screen
     device.beginFrame(0xFF000000u);
-    EXPECT_EQ(system.updateAndDraw(0, 0), 1);
+    EXPECT_EQ(sprites.draw(system.particles(), 0, 0), 1);
     device.endFrame();
+    system.age(kStep);
     EXPECT_TRUE(game_fixtures::sameColour(device.pixel(100, 100), 0xFFFFFFFFu));
     // Drawn at the view offset: the map's top-left pixel on screen at (-50, 20).
     device.beginFrame(0xFF000000u);
-    EXPECT_EQ(system.updateAndDraw(-50, 20), 1);
+    EXPECT_EQ(sprites.draw(system.particles(), -50, 20), 1);
     device.endFrame();
+    system.age(kStep);
     EXPECT_TRUE(game_fixtures::sameColour(device.pixel(50, 120), 0xFFFFFFFFu, 80));
-    EXPECT_EQ(system.updateAndDraw(0, 0), 1);
-    EXPECT_EQ(system.updateAndDraw(0, 0), 1);
+    for (int step = 0; step < 2; ++step) {
+        EXPECT_EQ(sprites.draw(system.particles(), 0, 0), 1);
+        system.age(kStep);
+    }
     EXPECT_TRUE(system.particles().empty());
-    EXPECT_EQ(system.updateAndDraw(0, 0), 0);
+    EXPECT_EQ(sprites.draw(system.particles(), 0, 0), 0);
 }
 
 TEST(ParticlePictures, AMissingPictureIsReported) {
@@ -128,11 +156,11 @@ TEST(ParticlePictures, AMissingPictureIsReported) {
         TempDir dir;
         if (withPackage) game_fixtures::writeGfxPackage(dir.path(), "explosao.tga");
         LogCapture log;
-        ParticleSystem system;
+        ParticleSprites sprites;
         {
             ScopedWorkingDirectory cwd(dir.path());
             EXPECT_FALSE(
-                system.init(640, 480, device.get(), gfx::Format::A1R5G5B5, gfx::kFilterPoint));
+                sprites.init(640, 480, device.get(), gfx::Format::A1R5G5B5, gfx::kFilterPoint));
         }
         EXPECT_TRUE(log.contains(">WARNING: Textura explosao.tga não encontrada."));
     }

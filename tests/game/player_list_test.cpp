@@ -5,15 +5,17 @@
 #include <cmath>
 #include <string>
 
-#include "game/game_objects.h"
+#include "game/angles.h"
+#include "game/controls.h"
 #include "game/particle_system.h"
 #include "game/player_list.h"
 #include "game/vehicle_catalogue.h"
+#include "game/world.h"
 #include "tests/game/game_fixtures.h"
 
-using game_fixtures::calmEnvironment;
 using game_fixtures::Field;
 using game_fixtures::Mask;
+using shellcast::MoveCause;
 using shellcast::Player;
 using shellcast::PlayerList;
 
@@ -25,26 +27,23 @@ float degrees(float d) {
     return d / 180.0f * shellcast::kPi;
 }
 
-// Runs `frames` updates.
-void run(PlayerList& list, int frames) {
-    for (int i = 0; i < frames; ++i) list.update();
-}
-
-// A list holding one player dropped at (x, y) and left `frames` updates to settle.
-void dropOne(PlayerList& list, float x, float y, int32_t vehicle = 0, int frames = 300) {
-    ASSERT_TRUE(list.add("p", 0, vehicle, 0));
-    list.setPosition("p", x, y);
-    run(list, frames);
+// Adds one player to `field`, drops it at (x, y) and leaves it `steps` steps to settle.
+void dropOne(Field& field, float x, float y, int32_t vehicle = 0, int steps = 300,
+             float dt = kFrame) {
+    ASSERT_TRUE(field.players().add("p", 0, vehicle, false));
+    field.players().setPosition("p", x, y);
+    field.run(steps, dt);
 }
 
 }  // namespace
 
 TEST(PlayerRoster, FindIndexIsExactAndFindsTheFirstOfTwins) {
-    PlayerList list;
+    Field field{Mask()};
+    PlayerList& list = field.players();
     EXPECT_EQ(list.findIndex("Jogador 01"), -1);  // empty list
-    ASSERT_TRUE(list.add("Jogador 01", 3, 4, 0));
+    ASSERT_TRUE(list.add("Jogador 01", 3, 4, false));
     for (int i = 0; i < 8; ++i)
-        ASSERT_TRUE(list.add(("kzt_" + std::to_string(i)).c_str(), i, i, 1));
+        ASSERT_TRUE(list.add(("kzt_" + std::to_string(i)).c_str(), i, i, true));
     EXPECT_EQ(list.findIndex("Jogador 01"), 0);
     EXPECT_EQ(list.findIndex("kzt_0"), 1);
     EXPECT_EQ(list.findIndex("kzt_7"), 8);
@@ -52,22 +51,22 @@ TEST(PlayerRoster, FindIndexIsExactAndFindsTheFirstOfTwins) {
     EXPECT_EQ(list.findIndex("Jogador 01 "), -1);
     EXPECT_EQ(list.findIndex(""), -1);
     EXPECT_EQ(list.findIndex(nullptr), -1);
-    EXPECT_FALSE(list.add(nullptr, 0, 0, 0));
+    EXPECT_FALSE(list.add(nullptr, 0, 0, false));
     EXPECT_EQ(list.count(), 9);
 
     const Player& human = *list.playerAt(0);
-    EXPECT_EQ(human.isComputer, 0);
-    EXPECT_EQ(human.airborne, 1);
+    EXPECT_FALSE(human.isComputer);
+    EXPECT_TRUE(human.airborne);
     EXPECT_EQ(human.character, 3);
     EXPECT_EQ(human.vehicle, 4);
     EXPECT_EQ(human.energy, 1000);
-    EXPECT_EQ(list.playerAt(8)->isComputer, 1);
+    EXPECT_TRUE(list.playerAt(8)->isComputer);
     EXPECT_EQ(list.playerAt(9), nullptr);
     EXPECT_EQ(list.playerAt(-1), nullptr);
 
     // Twins: by-name operations reach the first only; each still aims within its own class.
-    ASSERT_TRUE(list.add("twin", 0, 0, 1));  // class 0: lowest 0 degrees
-    ASSERT_TRUE(list.add("twin", 0, 7, 1));  // class 3: lowest 40 degrees
+    ASSERT_TRUE(list.add("twin", 0, 0, true));  // class 0: lowest 0 degrees
+    ASSERT_TRUE(list.add("twin", 0, 7, true));  // class 3: lowest 40 degrees
     list.setPosition("twin", 5.0f, 6.0f);
     EXPECT_EQ(list.playerAt(9)->x, 5.0f);
     EXPECT_EQ(list.playerAt(10)->x, 0.0f);
@@ -79,11 +78,12 @@ TEST(PlayerRoster, FindIndexIsExactAndFindsTheFirstOfTwins) {
 TEST(PlayerAim, StartsAtTheLowestAngleOfItsClassAndTurnsWithinIt) {
     const int32_t lowest[] = {0, 15, 30, 40, 30, 30, 30, 40, 0, 30};
     const int32_t highest[] = {90, 75, 60, 50, 60, 60, 60, 50, 90, 60};
-    PlayerList list;
+    Field field{Mask()};
+    PlayerList& list = field.players();
     for (int32_t v = 0; v < shellcast::kVehicleCount; ++v) {
         SCOPED_TRACE(v);
         const std::string name = "v" + std::to_string(v);
-        ASSERT_TRUE(list.add(name.c_str(), 0, v, 1));
+        ASSERT_TRUE(list.add(name.c_str(), 0, v, true));
         const Player& player = *list.playerAt(v);
         EXPECT_EQ(player.aim, degrees(static_cast<float>(lowest[v])));
         list.turnAim(name.c_str(), 10.0f);
@@ -99,8 +99,9 @@ TEST(PlayerAim, StartsAtTheLowestAngleOfItsClassAndTurnsWithinIt) {
 }
 
 TEST(PlayerAim, AimAngleCombinesAimTiltAndFacing) {
-    PlayerList list;
-    ASSERT_TRUE(list.add("a", 0, 0, 0));
+    Field field{Mask()};
+    PlayerList& list = field.players();
+    ASSERT_TRUE(list.add("a", 0, 0, false));
     Player& player = *list.playerAt(0);
     player.shownTilt = 0.1f;
     player.aim = 0.5f;
@@ -115,21 +116,21 @@ TEST(PlayerAim, AimAngleCombinesAimTiltAndFacing) {
 
 TEST(PlayerMove, StopsAtTheMapEdgesAndTurnsOnlyForTheControls) {
     Field field{Mask()};
-    PlayerList list;
-    ASSERT_TRUE(list.add("a", 0, 0, 0));
+    PlayerList& list = field.players();
+    ASSERT_TRUE(list.add("a", 0, 0, false));
     list.setPosition("a", 0.0f, 300.0f);
-    list.move("a", -5.0f, 0.0f, 0);
+    list.move("a", -5.0f, 0.0f, MoveCause::Controls);
     EXPECT_EQ(list.playerAt(0)->x, 0.0f);
     EXPECT_EQ(list.playerAt(0)->facing, 1);
     list.setPosition("a", 1280.0f, 300.0f);
-    list.move("a", 5.0f, 2.0f, 0);
+    list.move("a", 5.0f, 2.0f, MoveCause::Controls);
     EXPECT_EQ(list.playerAt(0)->x, 1280.0f);
     EXPECT_EQ(list.playerAt(0)->y, 302.0f);
     EXPECT_EQ(list.playerAt(0)->facing, 0);
-    list.move("a", -5.0f, 0.0f, 1);  // the physics' move keeps the facing
+    list.move("a", -5.0f, 0.0f, MoveCause::Physics);  // the physics' move keeps the facing
     EXPECT_EQ(list.playerAt(0)->x, 1275.0f);
     EXPECT_EQ(list.playerAt(0)->facing, 0);
-    list.move("nobody", 5.0f, 0.0f, 0);
+    list.move("nobody", 5.0f, 0.0f, MoveCause::Controls);
 }
 
 TEST(PlayerMove, AWallBesideTheVehicleBlocksFromItsHeightUp) {
@@ -151,19 +152,19 @@ TEST(PlayerMove, AWallBesideTheVehicleBlocksFromItsHeightUp) {
             mask.solid(0, 500 - c.rise, 100, 768);
         }
         Field field(mask);
-        PlayerList list;
-        ASSERT_TRUE(list.add("a", 0, 0, 0));
+        PlayerList& list = field.players();
+        ASSERT_TRUE(list.add("a", 0, 0, false));
         list.setPosition("a", 100.5f, 500.0f);
-        list.move("a", c.dx, 0.0f, 0);
+        list.move("a", c.dx, 0.0f, MoveCause::Controls);
         EXPECT_EQ(list.playerAt(0)->x, c.blocked ? 100.5f : 100.5f + c.dx);
     }
     // A block hanging higher than 42 rows above the contact row is driven under.
     Field field(Mask().solid(101, 400, 200, 458).solid(0, 400, 100, 458));
-    PlayerList list;
-    ASSERT_TRUE(list.add("a", 0, 0, 0));
+    PlayerList& list = field.players();
+    ASSERT_TRUE(list.add("a", 0, 0, false));
     list.setPosition("a", 100.5f, 500.0f);
-    list.move("a", 1.0f, 0.0f, 0);
-    list.move("a", -2.0f, 0.0f, 0);
+    list.move("a", 1.0f, 0.0f, MoveCause::Controls);
+    list.move("a", -2.0f, 0.0f, MoveCause::Controls);
     EXPECT_EQ(list.playerAt(0)->x, 99.5f);
 }
 
@@ -178,7 +179,6 @@ TEST(PlayerMove, DrivingClimbsLowStepsAndStopsAtHighOnes) {
                           {-1, 8, true}, {-1, 10, true}, {-1, 11, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "side " << c.side << " height " << c.height);
-        calmEnvironment(kFrame);
         Mask mask;
         mask.floor(500);
         if (c.side > 0) {
@@ -187,14 +187,14 @@ TEST(PlayerMove, DrivingClimbsLowStepsAndStopsAtHighOnes) {
             mask.solid(0, 500 - c.height, 70, 768);
         }
         Field field(mask);
-        PlayerList list;
-        dropOne(list, 100.0f, 450.0f);
-        ASSERT_EQ(list.playerAt(0)->airborne, 0);
+        dropOne(field, 100.0f, 450.0f);
+        PlayerList& list = field.players();
+        ASSERT_FALSE(list.playerAt(0)->airborne);
         for (int i = 0; i < 240; ++i) {  // four seconds at 25 pixels per second
-            list.move("p", c.side * 25.0f * kFrame, 0.0f, 0);
-            list.update();
+            list.move("p", c.side * 25.0f * kFrame, 0.0f, MoveCause::Controls);
+            field.step(kFrame);
         }
-        run(list, 120);
+        field.run(120, kFrame);
         const Player& player = *list.playerAt(0);
         if (c.climbs) {
             EXPECT_NEAR(player.x, 100.0f + c.side * 100.0f, 0.5f) << "drove on over the step";
@@ -203,14 +203,14 @@ TEST(PlayerMove, DrivingClimbsLowStepsAndStopsAtHighOnes) {
             EXPECT_NEAR(player.x, c.side > 0 ? 128.3f : 72.9f, 0.1f) << "stopped at the step";
             EXPECT_NEAR(player.y, 499.0f, 1.0f);
         }
-        EXPECT_EQ(player.airborne, 0);
+        EXPECT_FALSE(player.airborne);
     }
 }
 
 TEST(PlayerPhysics, WindDriftsAFallingPlayerOnlyBeyondTwoPixelsOfSpeed) {
     struct Case {
         float vy;
-        float vx;  // after one frame
+        float vx;  // after one step
     };
     // Wind 4 to the right, 0.1 seconds: the drift is 4 / 2 * 0.1.
     const Case cases[] = {{2.9f, 0.0f},  {3.0f, 1.2f}, {-2.99f, 0.0f},
@@ -218,37 +218,37 @@ TEST(PlayerPhysics, WindDriftsAFallingPlayerOnlyBeyondTwoPixelsOfSpeed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vy);
         Field field{Mask()};  // open sky
-        calmEnvironment(0.1f);
-        shellcast::setEnvironment(9.8f, 4.0f, 0.0f, 90.0f, 4.0f, 0.1f);
-        PlayerList list;
-        ASSERT_TRUE(list.add("a", 0, 0, 0));
+        field.environment().windX = 4.0f;
+        field.environment().windSpeed = 4.0f;
+        field.environment().windAngle = 90.0f;
+        PlayerList& list = field.players();
+        ASSERT_TRUE(list.add("a", 0, 0, false));
         list.setPosition("a", 600.0f, 100.0f);
         Player& player = *list.playerAt(0);
         player.vx = 1.0f;
         player.vy = c.vy;
-        list.update();
+        field.step(0.1f);
         EXPECT_FLOAT_EQ(player.vx, c.vx);
         EXPECT_FLOAT_EQ(player.vy, c.vy + 9.8f * 6.0f * 0.1f);
         // The move used the new velocity, six pixels per unit per second.
         EXPECT_FLOAT_EQ(player.x, 600.0f + 6.0f * 0.1f * c.vx);
-        EXPECT_EQ(player.airborne, 1);
+        EXPECT_TRUE(player.airborne);
     }
 }
 
 TEST(PlayerPhysics, SettlesLevelOnFlatGround) {
-    const float frameTimes[] = {kFrame, 0.01f, 1.0f / 30.0f, 0.1f};
-    for (float ft : frameTimes) {
-        SCOPED_TRACE(ft);
-        calmEnvironment(ft);
+    const float stepTimes[] = {kFrame, 0.01f, 1.0f / 30.0f, 0.1f};
+    for (float dt : stepTimes) {
+        SCOPED_TRACE(dt);
         Field field(Mask().floor(500));
-        PlayerList list;
-        ASSERT_TRUE(list.add("p", 0, 0, 0));
+        PlayerList& list = field.players();
+        ASSERT_TRUE(list.add("p", 0, 0, false));
         list.setPosition("p", 300.0f, 50.0f);
         int restedAt = -1;
-        for (int frame = 0; frame < 2000; ++frame) {
-            list.update();
+        for (int step = 0; step < 2000; ++step) {
+            field.step(dt);
             const Player& player = *list.playerAt(0);
-            if (restedAt < 0 && player.airborne == 0 && player.vy == 0.0f) restedAt = frame;
+            if (restedAt < 0 && !player.airborne && player.vy == 0.0f) restedAt = step;
             if (restedAt >= 0) {
                 // Once at rest, the probes stay within one pixel of the surface and there is
                 // no slope.
@@ -261,7 +261,7 @@ TEST(PlayerPhysics, SettlesLevelOnFlatGround) {
         }
         const Player& player = *list.playerAt(0);
         EXPECT_GE(restedAt, 0);
-        EXPECT_EQ(player.airborne, 0);
+        EXPECT_FALSE(player.airborne);
         EXPECT_EQ(player.x, 300.0f);
         EXPECT_GT(player.y, 497.0f);
         EXPECT_LT(player.y, 500.0f);  // the contact pixel itself stays free
@@ -274,16 +274,14 @@ TEST(PlayerPhysics, TiltsWithTheSlopeUnderIt) {
     // Ground rising by one pixel every two columns, to the right or to the left.
     for (int direction : {+1, -1}) {
         SCOPED_TRACE(direction);
-        calmEnvironment(kFrame);
         Mask mask;
         for (int32_t x = 0; x < game_fixtures::kWidth; ++x) {
             mask.solid(x, 500 - direction * (x - 640) / 2, x + 1, 768);
         }
         Field field(mask);
-        PlayerList list;
-        dropOne(list, 640.0f, 300.0f, 0, 600);
-        const Player& player = *list.playerAt(0);
-        EXPECT_EQ(player.airborne, 0);
+        dropOne(field, 640.0f, 300.0f, 0, 600);
+        const Player& player = *field.players().playerAt(0);
+        EXPECT_FALSE(player.airborne);
         // Counter-clockwise (positive) when the ground rises to the right.
         EXPECT_NEAR(player.shownTilt, direction * std::atan(0.5f), 0.1f);
         EXPECT_NEAR(player.tilt, player.targetTilt, 0.05f);
@@ -294,32 +292,30 @@ TEST(PlayerPhysics, TiltsWithTheSlopeUnderIt) {
 
 TEST(PlayerPhysics, TiltShownOnlyPastTheDeadBand) {
     Field field{Mask()};
-    calmEnvironment(0.0f);  // no time passes: only the dead band acts
-    PlayerList list;
-    ASSERT_TRUE(list.add("a", 0, 0, 0));
+    PlayerList& list = field.players();
+    ASSERT_TRUE(list.add("a", 0, 0, false));
     Player& player = *list.playerAt(0);
     player.tilt = 0.046f;
-    list.update();
+    field.step(0.0f);  // no time passes: only the dead band acts
     EXPECT_EQ(player.shownTilt, 0.0f);
     player.tilt = std::nextafter(0.046f, 1.0f);
-    list.update();
+    field.step(0.0f);
     EXPECT_EQ(player.shownTilt, player.tilt);
 }
 
 TEST(PlayerPhysics, FallsIntoACraterOpenedUnderIt) {
-    calmEnvironment(kFrame);
     Field field(Mask().floor(500));
-    PlayerList list;
-    dropOne(list, 400.0f, 450.0f);
-    ASSERT_EQ(list.playerAt(0)->airborne, 0);
+    dropOne(field, 400.0f, 450.0f);
+    PlayerList& list = field.players();
+    ASSERT_FALSE(list.playerAt(0)->airborne);
     const float restingY = list.playerAt(0)->y;
 
-    field->carveCrater(0, 0, 400, 500, 30);  // the disc reaches down to row 529
-    list.update();
-    EXPECT_EQ(list.playerAt(0)->airborne, 1);
-    run(list, 600);
+    field.terrain().carveCrater(0, 0, 400, 500, 30);  // the disc reaches down to row 529
+    field.step(kFrame);
+    EXPECT_TRUE(list.playerAt(0)->airborne);
+    field.run(600, kFrame);
     const Player& player = *list.playerAt(0);
-    EXPECT_EQ(player.airborne, 0);
+    EXPECT_FALSE(player.airborne);
     EXPECT_GT(player.y, restingY + 25.0f);
     EXPECT_LT(player.y, 530.0f);
     EXPECT_NEAR(player.x, 400.0f, 1.0f);
@@ -328,47 +324,54 @@ TEST(PlayerPhysics, FallsIntoACraterOpenedUnderIt) {
 
 TEST(PlayerPhysics, PlayersOutOfPlayAreLeftAlone) {
     Field field{Mask()};
-    calmEnvironment(kFrame);
-    PlayerList list;
-    EXPECT_EQ(list.update(), 0);
-    ASSERT_TRUE(list.add("a", 0, 0, 0));
-    ASSERT_TRUE(list.add("b", 0, 0, 0));
-    list.playerAt(0)->outOfPlay = 1;
-    run(list, 10);
+    PlayerList& list = field.players();
+    ASSERT_TRUE(list.add("a", 0, 0, false));
+    ASSERT_TRUE(list.add("b", 0, 0, false));
+    list.playerAt(0)->outOfPlay = true;
+    field.run(10, kFrame);
     EXPECT_EQ(list.playerAt(0)->y, 0.0f);
     EXPECT_GT(list.playerAt(1)->y, 0.0f);
 }
 
-TEST(Wobble, SwingsBetweenItsBoundsAndTurnsWithinOneFrame) {
-    shellcast::resetWobble();
-    shellcast::stepWobble(0.5f);  // +0.02
-    EXPECT_FLOAT_EQ(shellcast::wobble().value, 0.02f);
-    EXPECT_EQ(shellcast::wobble().direction, 0);
-    shellcast::stepWobble(0.5f);  // +0.02 reaches 0.04: turns and falls back in the same frame
-    EXPECT_FLOAT_EQ(shellcast::wobble().value, 0.02f);
-    EXPECT_EQ(shellcast::wobble().direction, 1);
-    shellcast::stepWobble(1.25f);  // -0.05
-    EXPECT_FLOAT_EQ(shellcast::wobble().value, -0.03f);
-    EXPECT_EQ(shellcast::wobble().direction, 0);
-    shellcast::resetWobble();
+TEST(Wobble, SwingsBetweenItsBoundsAndTurnsWithinOneStep) {
+    shellcast::Wobble wobble;
+    wobble.step(0.5f);  // +0.02
+    EXPECT_FLOAT_EQ(wobble.value, 0.02f);
+    EXPECT_FALSE(wobble.falling);
+    wobble.step(0.5f);  // +0.02 reaches 0.04: turns and falls back in the same step
+    EXPECT_FLOAT_EQ(wobble.value, 0.02f);
+    EXPECT_TRUE(wobble.falling);
+    wobble.step(1.25f);  // -0.05
+    EXPECT_FLOAT_EQ(wobble.value, -0.03f);
+    EXPECT_FALSE(wobble.falling);
+}
+
+TEST(Wobble, StepsOnlyInAWorldWithPlayers) {
+    shellcast::World world;
+    game_fixtures::useMask(world.battlefield(), Mask());
+    world.step(0.5f, shellcast::Controls{});
+    EXPECT_EQ(world.wobble().value, 0.0f);
+    ASSERT_TRUE(world.players().add("a", 0, 0, false));
+    world.step(0.5f, shellcast::Controls{});
+    EXPECT_FLOAT_EQ(world.wobble().value, 0.02f);
+    EXPECT_FLOAT_EQ(world.scene().wobble, 0.02f);  // what the frame turns the pictures by
 }
 
 TEST(PlayerShot, FiresFromTheMuzzleAndRefusesASecondShell) {
     Field field{Mask()};
-    calmEnvironment(kFrame);
-    PlayerList list;
-    ASSERT_TRUE(list.add("Jogador 01", 0, 0, 0));
-    ASSERT_TRUE(list.add("kzt_0", 0, 0, 1));
+    PlayerList& list = field.players();
+    ASSERT_TRUE(list.add("Jogador 01", 0, 0, false));
+    ASSERT_TRUE(list.add("kzt_0", 0, 0, true));
     list.setPosition("Jogador 01", 200.0f, 600.0f);
     list.setPosition("kzt_0", 800.0f, 600.0f);
     list.playerAt(1)->facing = 1;
 
     EXPECT_FALSE(list.fire("nobody", 10.0f));
-    EXPECT_EQ(list.shot().active, 0);
+    EXPECT_FALSE(list.shot().active);
     // Facing right at 0 degrees: the turret pivot is floor(cos(pi/4) * 44) = 31 pixels right
     // and floor(sin(-pi/4) * 44) = -32 pixels up, the muzzle 16 further right.
     ASSERT_TRUE(list.fire("Jogador 01", 40.0f));
-    EXPECT_EQ(list.shot().active, 1);
+    EXPECT_TRUE(list.shot().active);
     EXPECT_FLOAT_EQ(list.shot().x, 200.0f + 31.0f + 16.0f);
     EXPECT_FLOAT_EQ(list.shot().y, 600.0f - 32.0f);
     EXPECT_FLOAT_EQ(list.shot().vx, 40.0f);
@@ -384,8 +387,8 @@ TEST(PlayerShot, FiresFromTheMuzzleAndRefusesASecondShell) {
 
     // Once that shell has left the map, a computer player fires to the left: the human's
     // strength stays.
-    run(list, 200);
-    ASSERT_EQ(list.shot().active, 0);
+    field.run(200, kFrame);
+    ASSERT_FALSE(list.shot().active);
     ASSERT_TRUE(list.fire("kzt_0", 25.0f));
     EXPECT_EQ(list.lastHumanStrength(), 40.0f);
     EXPECT_STREQ(list.shot().shooter, "kzt_0");
@@ -395,19 +398,19 @@ TEST(PlayerShot, FiresFromTheMuzzleAndRefusesASecondShell) {
 
 TEST(PlayerShot, ALongShooterNameIsCut) {
     Field field{Mask()};
-    PlayerList list;
+    PlayerList& list = field.players();
     const std::string name(200, 'n');
-    ASSERT_TRUE(list.add(name.c_str(), 0, 0, 0));
+    ASSERT_TRUE(list.add(name.c_str(), 0, 0, false));
     list.setPosition(name.c_str(), 600.0f, 600.0f);
     ASSERT_TRUE(list.fire(name.c_str(), 10.0f));
     EXPECT_EQ(std::string(list.shot().shooter), name.substr(0, 127));
 }
 
 TEST(PlayerShot, StraightUpReachesItsHighestPointAfterHalfASecond) {
+    constexpr float kStep = 0.01f;  // k = 0.1 per step
     Field field{Mask()};
-    calmEnvironment(0.01f);  // k = 0.1 per frame
-    PlayerList list;
-    ASSERT_TRUE(list.add("a", 0, 0, 0));  // class 0 aims up to 90 degrees
+    PlayerList& list = field.players();
+    ASSERT_TRUE(list.add("a", 0, 0, false));  // class 0 aims up to 90 degrees
     list.setPosition("a", 600.0f, 700.0f);
     list.turnAim("a", 10.0f);
     ASSERT_EQ(list.aimAngle("a", -1), 90.0f);
@@ -417,16 +420,16 @@ TEST(PlayerShot, StraightUpReachesItsHighestPointAfterHalfASecond) {
     EXPECT_EQ(list.shot().vy, -50.0f);
 
     float previousY = list.shot().y;
-    list.update();
-    EXPECT_FLOAT_EQ(list.shot().y, previousY - 5.0f);  // the climb is k * vy per frame
-    int apexFrame = 0;
-    for (int frame = 1; frame < 200 && list.shot().active; ++frame) {
+    field.step(kStep);
+    EXPECT_FLOAT_EQ(list.shot().y, previousY - 5.0f);  // the climb is k * vy per step
+    int apexStep = 0;
+    for (int step = 1; step < 200 && list.shot().active; ++step) {
         previousY = list.shot().y;
-        list.update();
-        if (list.shot().y > previousY && apexFrame == 0) apexFrame = frame;
+        field.step(kStep);
+        if (list.shot().y > previousY && apexStep == 0) apexStep = step;
     }
-    // 50 / 9.8 = 5.1 units of k: about 0.51 seconds of frame time.
-    EXPECT_NEAR(apexFrame * 0.01f, 0.51f, 0.015f);
+    // 50 / 9.8 = 5.1 units of k: about 0.51 seconds of steps.
+    EXPECT_NEAR(apexStep * kStep, 0.51f, 0.015f);
 }
 
 TEST(PlayerShot, ImpactCarvesACraterAndThrowsThreeParticles) {
@@ -440,38 +443,41 @@ TEST(PlayerShot, ImpactCarvesACraterAndThrowsThreeParticles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wall);
         const Mask mask = Mask().solid(c.wall, 0, c.wall + 1, 768);
-        Field field(mask);
-        calmEnvironment(kFrame);
-        shellcast::setEnvironment(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, kFrame);  // no gravity
-        shellcast::ParticleSystem particles;
-        shellcast::setHudObjects(nullptr, nullptr, &particles);
-        PlayerList list;
-        ASSERT_TRUE(list.add("a", 0, 0, 0));
+        shellcast::World world;
+        game_fixtures::useMask(world.battlefield(), mask);
+        PlayerList& list = world.players();
+        ASSERT_TRUE(list.add("a", 0, 0, false));
         list.setPosition("a", 1150.0f, 400.0f);
         ASSERT_TRUE(list.fire("a", 30.0f));
-        float lastX = 0.0f, lastY = 0.0f;
-        for (int frame = 0; frame < 400 && list.shot().active; ++frame) {
-            list.update();
-            lastX = list.shot().x;
-            lastY = list.shot().y;
+        for (int step = 0; step < 400 && list.shot().active; ++step) {
+            world.step(kFrame, shellcast::Controls{});
         }
-        ASSERT_EQ(list.shot().active, 0);
-        const auto carved = game_fixtures::differences(field->mask(), mask.bytes().data());
+        ASSERT_FALSE(list.shot().active);
+        // The step's scene shows the shell where it ended.
+        const shellcast::WorldScene& scene = world.scene();
+        ASSERT_TRUE(scene.shellSeen);
+        const float lastX = scene.shellX, lastY = scene.shellY;
+        EXPECT_EQ(lastX, list.shot().x);
+        EXPECT_EQ(lastY, list.shot().y);
+        const auto carved =
+            game_fixtures::differences(world.battlefield().mask(), mask.bytes().data());
         if (!c.impact) {
             EXPECT_GT(lastX, 1280.0f);
             EXPECT_TRUE(carved.empty());
-            EXPECT_TRUE(particles.particles().empty());
+            EXPECT_TRUE(scene.particles.empty());
+            EXPECT_TRUE(world.particles().particles().empty());
             continue;
         }
         EXPECT_LT(lastX, 1280.0f);
         // The crater is centred on the shell's pixel: the wall is freed 29 rows either side.
         const int32_t cx = static_cast<int32_t>(lastX), cy = static_cast<int32_t>(lastY);
         EXPECT_EQ(carved.size(), 59u);
-        EXPECT_EQ(field->isSolid(0, 0, c.wall, cy - 29), false);
-        EXPECT_EQ(field->isSolid(0, 0, c.wall, cy - 30), true);
+        EXPECT_EQ(world.battlefield().isSolid(0, 0, c.wall, cy - 29), false);
+        EXPECT_EQ(world.battlefield().isSolid(0, 0, c.wall, cy - 30), true);
         EXPECT_LE(c.wall - cx, 29);
-        ASSERT_EQ(particles.particles().size(), 3u);
-        for (const shellcast::Particle& p : particles.particles()) {
+        // The scene shows the particles as thrown; the step then aged them once.
+        ASSERT_EQ(scene.particles.size(), 3u);
+        for (const shellcast::Particle& p : scene.particles) {
             EXPECT_GE(p.x - lastX, -8.0f);
             EXPECT_LE(p.x - lastX, 7.0f);
             EXPECT_NEAR(p.x - lastX, std::round(p.x - lastX), 1e-3);  // whole pixels
@@ -488,6 +494,9 @@ TEST(PlayerShot, ImpactCarvesACraterAndThrowsThreeParticles) {
             EXPECT_EQ(p.b, 255);
             EXPECT_EQ(p.age, 0.0f);
         }
-        shellcast::setHudObjects(nullptr, nullptr, nullptr);
+        ASSERT_EQ(world.particles().particles().size(), 3u);
+        for (const shellcast::Particle& p : world.particles().particles()) {
+            EXPECT_EQ(p.age, kFrame);
+        }
     }
 }
