@@ -1,6 +1,7 @@
 #include "game/computer_player.h"
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <limits>
 
@@ -63,12 +64,12 @@ int32_t nearestOpponent(const PlayerList& players, int32_t self) {
     return nearest;
 }
 
-// How good one shot is: the damage it does to its target, then how near it lands to it.
+// How good one shot is: the damage it does to an opponent, then how near it lands to it.
 struct Outcome {
     bool allowed = false;  // lands without hurting the shooter
     int32_t target = -1;
     int32_t damage = 0;
-    float miss = std::numeric_limits<float>::max();  // distance from the target's vehicle
+    float miss = std::numeric_limits<float>::max();  // distance from the opponent's vehicle
 
     bool betterThan(const Outcome& other) const {
         if (allowed != other.allowed) return allowed;
@@ -77,6 +78,18 @@ struct Outcome {
     }
 };
 
+// A shot tried by the search and what it would do.
+struct Candidate {
+    int32_t facing = 0;
+    float aim = 0.0f;
+    float strength = 0.0f;
+    Outcome outcome;
+    bool tried = false;
+};
+
+// Searches a coarse grid of aims and strengths, then a finer one around the best shot. Each
+// shot is judged twice: against the chosen target (the nearest opponent; for hard, whoever it
+// hurts most) and against any opponent, which is the fallback when the target cannot be reached.
 class ShotSearch {
   public:
     ShotSearch(const World& world, int32_t shooter, Difficulty difficulty, float dt)
@@ -85,6 +98,7 @@ class ShotSearch {
           self_(*players_.playerAt(shooter)),
           shooter_(shooter),
           anyTarget_(difficulty == Difficulty::Hard),
+          carelessAim_(difficulty == Difficulty::Easy),
           nearest_(nearestOpponent(players_, shooter)),
           dt_(dt),
           maxSteps_(static_cast<int32_t>(kFlightSeconds / dt)) {
@@ -98,21 +112,29 @@ class ShotSearch {
         plan.target = nearest_;
         if (nearest_ < 0) return plan;
         const int32_t towards = players_.playerAt(nearest_)->x < self_.x ? 1 : 0;
-        // Hard looks both ways for the best victim; the others face the nearest opponent.
+        // Easy thinks less: it looks towards its target only, on the coarse grid, and never
+        // looks for another victim.
         for (int32_t facing : {towards, 1 - towards}) {
-            if (facing != towards && !anyTarget_) continue;
-            coarse(facing);
+            if (facing == towards || !carelessAim_) coarse(facing);
         }
-        refine();
-        plan.target = best_.target >= 0 ? best_.target : nearest_;
-        plan.facing = bestFacing_;
-        plan.aim = bestAim_;
-        plan.strength = bestStrength_;
-        plan.damage = best_.allowed ? best_.damage : 0;
-        return plan;
+        if (carelessAim_) return planFrom(forTarget_);
+        refine(forTarget_);
+        if (forTarget_.outcome.damage == 0) refine(forAny_);
+        return planFrom(forTarget_.outcome.damage > 0 ? forTarget_ : forAny_);
     }
 
   private:
+    ShotPlan planFrom(const Candidate& chosen) const {
+        ShotPlan plan;
+        const Candidate& shot = chosen.outcome.damage > 0 ? chosen : forTarget_;
+        plan.target = shot.outcome.target >= 0 ? shot.outcome.target : nearest_;
+        plan.facing = shot.facing;
+        plan.aim = shot.aim;
+        plan.strength = shot.strength;
+        plan.damage = shot.outcome.allowed ? shot.outcome.damage : 0;
+        return plan;
+    }
+
     void coarse(int32_t facing) {
         for (int32_t a = 0; a < kAimSamples; ++a) {
             const float aim = lowest_ + (highest_ - lowest_) * static_cast<float>(a) /
@@ -126,22 +148,20 @@ class ShotSearch {
         }
     }
 
-    // A finer grid around the best coarse shot.
-    void refine() {
+    // A finer grid around `around`, each shot judged as the coarse ones.
+    void refine(Candidate around) {
         const float aimStep = (highest_ - lowest_) / static_cast<float>(kAimSamples - 1);
         const float strengthStep =
             (kHighestStrength - kLowestStrength) / static_cast<float>(kStrengthSamples - 1);
-        const float aim0 = bestAim_;
-        const float strength0 = bestStrength_;
-        const int32_t facing = bestFacing_;
         for (int32_t a = 0; a < kRefineSamples; ++a) {
             for (int32_t s = 0; s < kRefineSamples; ++s) {
                 const float da = (static_cast<float>(a) / (kRefineSamples - 1) - 0.5f) * aimStep;
                 const float ds =
                     (static_cast<float>(s) / (kRefineSamples - 1) - 0.5f) * strengthStep;
-                const float aim = std::fmin(highest_, std::fmax(lowest_, aim0 + da));
-                const float strength = std::fmin(kHighestStrength, std::fmax(0.0f, strength0 + ds));
-                consider(facing, aim, strength);
+                const float aim = std::fmin(highest_, std::fmax(lowest_, around.aim + da));
+                const float strength =
+                    std::fmin(kHighestStrength, std::fmax(0.0f, around.strength + ds));
+                consider(around.facing, aim, strength);
             }
         }
     }
@@ -153,28 +173,28 @@ class ShotSearch {
         const ShellLanding landing =
             predictLanding(launchShell(probe, strength), world_.environment(), dt_,
                            world_.battlefield(), maxSteps_);
-        const Outcome outcome = judge(landing);
-        if (!searched_ || outcome.betterThan(best_)) {
-            searched_ = true;
-            best_ = outcome;
-            bestFacing_ = facing;
-            bestAim_ = aim;
-            bestStrength_ = strength;
-        }
+        keepIfBetter(forTarget_, {facing, aim, strength, judge(landing, anyTarget_), true});
+        keepIfBetter(forAny_, {facing, aim, strength, judge(landing, true), true});
     }
 
-    Outcome judge(const ShellLanding& landing) const {
+    static void keepIfBetter(Candidate& best, const Candidate& candidate) {
+        if (!best.tried || candidate.outcome.betterThan(best.outcome)) best = candidate;
+    }
+
+    // The outcome against the nearest opponent, or against whichever it hurts most.
+    Outcome judge(const ShellLanding& landing, bool anyOpponent) const {
         Outcome outcome;
-        if (landing.end != ShellState::Hit) return outcome;
-        if (damageAt(distanceToVehicle(self_, landing.x, landing.y)) > 0) return outcome;
-        outcome.allowed = true;
+        const bool hit = landing.end == ShellState::Hit;
+        outcome.allowed = hit && damageAt(distanceToVehicle(self_, landing.x, landing.y)) == 0;
         for (int32_t i = 0; i < players_.count(); ++i) {
             const Player& other = *players_.playerAt(i);
             if (i == shooter_ || !inPlay(other)) continue;
-            if (!anyTarget_ && i != nearest_) continue;
-            const float miss = distanceToVehicle(other, landing.x, landing.y);
-            const int32_t damage = damageAt(miss);
-            if (damage > outcome.damage || (damage == outcome.damage && miss < outcome.miss)) {
+            if (!anyOpponent && i != nearest_) continue;
+            const float miss = hit ? distanceToVehicle(other, landing.x, landing.y)
+                                   : std::numeric_limits<float>::max();
+            const int32_t damage = outcome.allowed ? damageAt(miss) : 0;
+            if (outcome.target < 0 || damage > outcome.damage ||
+                (damage == outcome.damage && miss < outcome.miss)) {
                 outcome.damage = damage;
                 outcome.miss = miss;
                 outcome.target = i;
@@ -188,17 +208,22 @@ class ShotSearch {
     const Player& self_;
     int32_t shooter_;
     bool anyTarget_;
+    bool carelessAim_;
     int32_t nearest_;
     float dt_;
     int32_t maxSteps_;
     float lowest_ = 0.0f;
     float highest_ = 0.0f;
-    bool searched_ = false;
-    Outcome best_;
-    int32_t bestFacing_ = 0;
-    float bestAim_ = 0.0f;
-    float bestStrength_ = 0.0f;
+    Candidate forTarget_;
+    Candidate forAny_;
 };
+
+// CPU time of this thread: what a decision costs, whatever else the machine does.
+int64_t threadCpuMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 // -1 to 1 from the world's random numbers.
 float randomUnit(GameRandom& random) {
@@ -225,11 +250,9 @@ ShotPlan planShot(const World& world, int32_t shooter, Difficulty difficulty, fl
 }
 
 void ComputerPlayer::decide(World& world, float dt) {
-    const auto started = std::chrono::steady_clock::now();
+    const int64_t started = threadCpuMicroseconds();
     plan_ = planShot(world, self_, difficulty_, dt);
-    decisionMicroseconds_ += std::chrono::duration_cast<std::chrono::microseconds>(
-                                 std::chrono::steady_clock::now() - started)
-                                 .count();
+    decisionMicroseconds_ += threadCpuMicroseconds() - started;
     planned_ = true;
 }
 

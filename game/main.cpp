@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "game/game.h"
@@ -89,6 +90,22 @@ int main(int argc, char** argv) {
                    "Make the graphics device lost before frame FRAME (testing)")
         ->type_name("FRAME")
         ->check(wholeNumberFrom(0));
+
+    app.add_flag("--match", options.match,
+                 "Play a match: turns, damage, computer opponents, a winner");
+    app.add_option("--difficulty", options.matchSettings.difficulty,
+                   "How well the computers aim in a match (default normal)")
+        ->type_name("easy|normal|hard")
+        ->transform(CLI::CheckedTransformer(
+            std::map<std::string, shellcast::Difficulty>{{"easy", shellcast::Difficulty::Easy},
+                                                         {"normal", shellcast::Difficulty::Normal},
+                                                         {"hard", shellcast::Difficulty::Hard}}));
+    app.add_flag("--computers-only", options.matchSettings.computersOnly,
+                 "In a match, a computer plays \"Jogador 01\" too");
+    app.add_option("--humans", options.matchSettings.humans,
+                   "In a match, the first N combatants are people taking turns at the keyboard")
+        ->type_name("N")
+        ->check(CLI::Range(1, 9));
 
     try {
         app.parse(argc, argv);

@@ -29,7 +29,6 @@ void Match::begin() {
         player.isComputer = !human;
         player.energy = kFullEnergy;
     }
-    startTurn();
 }
 
 const Player* Match::activePlayer() const {
@@ -106,6 +105,10 @@ void Match::afterStep(float dt) {
     knockOutFallen();
 
     switch (phase_) {
+        case Phase::Opening:
+            rest_ = everythingAtRest() ? rest_ + dt : 0.0f;
+            if (rest_ >= kRestSeconds) endTurn();
+            break;
         case Phase::Aiming:
             if (events.fired && events.shooter == active_) {
                 phase_ = Phase::Flying;

@@ -41,8 +41,8 @@ class Match {
 
     Match(World& world, MatchSettings settings) : world_(world), settings_(settings) {}
 
-    // Names the humans, marks the computers, fills every energy and starts the first turn. The
-    // world holds its roster already.
+    // Names the humans, marks the computers and fills every energy; the first turn starts once
+    // everyone has landed. The world holds its roster already.
     void begin();
 
     // The controls of the active combatant for this step: the human's keys on a human's turn
@@ -64,7 +64,7 @@ class Match {
     float secondsLeft() const { return timeLeft_; }
     float fuel() const { return fuel_; }
     float secondsSinceResult() const { return sinceResult_; }
-    bool shellAway() const { return phase_ != Phase::Aiming; }
+    bool shellAway() const { return phase_ == Phase::Flying || phase_ == Phase::Resting; }
     const MatchSettings& settings() const { return settings_; }
     const std::vector<DamagePopup>& popups() const { return popups_; }
     const MatchEvents& events() const { return events_; }
@@ -76,7 +76,8 @@ class Match {
     int32_t computerHits() const { return computerHits_; }
 
   private:
-    enum class Phase : uint8_t { Aiming, Flying, Resting };
+    // Opening: the combatants land before the first turn.
+    enum class Phase : uint8_t { Opening, Aiming, Flying, Resting };
 
     void startTurn();
     void endTurn();
@@ -92,7 +93,7 @@ class Match {
     MatchSettings settings_;
     int32_t turn_ = 0;
     int32_t active_ = -1;
-    Phase phase_ = Phase::Aiming;
+    Phase phase_ = Phase::Opening;
     float timeLeft_ = kTurnSeconds;
     float rest_ = 0.0f;
     float fuel_ = kFuelPixels;
