@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/files/cp1252.h"
 #include "platform/files/paths.h"
@@ -14,6 +15,8 @@ namespace {
 
 // The shared log stream; none while the log is closed.
 std::FILE* logFile = nullptr;
+// Where the next log is opened; empty for the working directory.
+std::string logDirectory;
 
 constexpr int kMessageBufferSize = 256;  // a message holds at most 255 characters
 constexpr int kBoxInnerWidth = 38;       // characters between the bars of the banner box
@@ -53,11 +56,20 @@ std::string boxLine(const std::string& text) {
     return " |" + std::string(left, ' ') + text + std::string(right, ' ') + "|";
 }
 
+std::FILE* openLogFile() {
+    if (logDirectory.empty()) return platform::openFile(".\\debug.log", "w");
+    return std::fopen((logDirectory + "/debug.log").c_str(), "w");
+}
+
 }  // namespace
+
+void setLogDirectory(std::string directory) {
+    logDirectory = std::move(directory);
+}
 
 DebugLog::DebugLog() {
     if (logFile != nullptr) return;
-    logFile = platform::openFile(".\\debug.log", "w");
+    logFile = openLogFile();
     if (logFile == nullptr) return;
 
     const std::string now = timestamp();
