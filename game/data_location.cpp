@@ -108,12 +108,12 @@ bool enterDataLocation(const DataLocation& location, std::string* error) {
 
 std::string dataLookupHelp() {
     return std::string(
-               "Data: --data DIR, else Data/ in the working directory, else "
-               "$XDG_DATA_HOME/shellcast (default ~/.local/share/shellcast), else "
-               "../share/shellcast beside the program's directory, else ") +
+               "Data: --data DIR, else Data/ in the working directory, else\n"
+               "  $XDG_DATA_HOME/shellcast (default ~/.local/share/shellcast), else\n"
+               "  PREFIX/share/shellcast for the program in PREFIX/bin, else\n  ") +
            SHELLCAST_INSTALLED_DATA_DIR +
-           ".\ndebug.log: in the working directory (with --data, in DIR) when it is "
-           "writable, else in $XDG_STATE_HOME/shellcast (default ~/.local/state/shellcast).";
+           ".\ndebug.log: in the working directory (with --data, in DIR) when it is writable,\n"
+           "  else in $XDG_STATE_HOME/shellcast (default ~/.local/state/shellcast).";
 }
 
 }  // namespace shellcast
