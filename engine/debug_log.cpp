@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/files/cp1252.h"
 #include "platform/files/paths.h"
@@ -14,6 +15,12 @@ namespace {
 
 // The shared log stream; none while the log is closed.
 std::FILE* logFile = nullptr;
+// Where the next log is opened; empty for the working directory. A function's static, because
+// it may be set before the static objects of this file are built.
+std::string& logDirectory() {
+    static std::string directory;
+    return directory;
+}
 
 constexpr int kMessageBufferSize = 256;  // a message holds at most 255 characters
 constexpr int kBoxInnerWidth = 38;       // characters between the bars of the banner box
@@ -53,11 +60,20 @@ std::string boxLine(const std::string& text) {
     return " |" + std::string(left, ' ') + text + std::string(right, ' ') + "|";
 }
 
+std::FILE* openLogFile() {
+    if (logDirectory().empty()) return platform::openFile(".\\debug.log", "w");
+    return std::fopen((logDirectory() + "/debug.log").c_str(), "w");
+}
+
 }  // namespace
+
+void setLogDirectory(std::string directory) {
+    logDirectory() = std::move(directory);
+}
 
 DebugLog::DebugLog() {
     if (logFile != nullptr) return;
-    logFile = platform::openFile(".\\debug.log", "w");
+    logFile = openLogFile();
     if (logFile == nullptr) return;
 
     const std::string now = timestamp();

@@ -4,7 +4,13 @@
 // only writes into it while it is open, so the engine's modules can keep a constant writer of
 // their own without opening a file during static initialisation.
 
+#include <string>
+
 namespace kzt {
+
+// The directory the log file is opened in from now on; empty (the default) is the working
+// directory.
+void setLogDirectory(std::string directory);
 
 class LogWriter {
   public:

@@ -1,10 +1,7 @@
 // The program's entry: reads the command line, enters the data directory, then builds the game
 // and runs it.
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,18 +9,22 @@
 #include <map>
 #include <string>
 
+#include "game/data_location.h"
 #include "game/game.h"
 #include "game/run_harness.h"
 #include "game/run_options.h"
 
 namespace {
 
-// Every file the game opens, and its log, live in the working directory: --data DIR enters
-// DIR before the game exists. False (with a message) when the directory cannot be entered.
+// Every file the game opens lives in its data directory, which becomes the working directory
+// before the game exists: --data DIR, else the first place that holds Data/ (see
+// game/data_location.h). False (with a message) when the directory cannot be entered.
 bool enterDataDirectory(const std::string& dir) {
-    if (dir.empty() || ::chdir(dir.c_str()) == 0) return true;
-    std::fprintf(stderr, "shellcast: cannot enter the data directory %s: %s\n", dir.c_str(),
-                 std::strerror(errno));
+    const shellcast::DataLocation location =
+        shellcast::locateData(shellcast::processDataSearch(dir));
+    std::string error;
+    if (shellcast::enterDataLocation(location, &error)) return true;
+    std::fprintf(stderr, "shellcast: %s\n", error.c_str());
     return false;
 }
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         "shellcast"};
     app.add_option("--data", dataDir, "Run in DIR, where Data/ is found and debug.log is written")
         ->type_name("DIR");
+    app.footer(shellcast::dataLookupHelp());
     app.add_flag("--headless", options.headless, "No window: draw into memory (tests, demos)");
     app.add_option("--frames", options.frames, "Stop after N frames, as if Escape were pressed")
         ->type_name("N")

@@ -86,3 +86,13 @@ TEST(DebugLog, ANewRunTruncatesTheOldLog) {
     EXPECT_EQ(log.rfind("> ==================================================\r\n", 0), 0u);
     EXPECT_EQ(log.find("xxxx"), std::string::npos);
 }
+
+TEST(DebugLog, ALogDirectoryTakesTheLogAwayFromTheWorkingDirectory) {
+    TempDir workingDir, logDir;
+    kzt::setLogDirectory(logDir.path().string());
+    const std::string inWorkingDir =
+        runWithTwoLogs(workingDir, [](const kzt::DebugLog& log) { log.Write("elsewhere"); });
+    kzt::setLogDirectory("");
+    EXPECT_TRUE(inWorkingDir.empty());
+    EXPECT_NE(readFile(logDir / "debug.log").find("> elsewhere\r\n"), std::string::npos);
+}

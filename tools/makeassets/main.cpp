@@ -11,6 +11,7 @@
 #include "tools/common/package_writer.h"
 #include "tools/makeassets/assets.h"
 #include "tools/makeassets/font_rasterizer.h"
+#include "tools/makeassets/icon.h"
 #include "tools/makeassets/landscape.h"
 
 namespace {
@@ -21,6 +22,21 @@ bool makeDirectory(const std::filesystem::path& dir, std::string* error) {
     if (ec || !std::filesystem::is_directory(dir)) {
         *error = dir.string() + ": cannot create directory" + (ec ? ": " + ec.message() : "");
         return false;
+    }
+    return true;
+}
+
+// The sizes of the program's icon, in a directory laid out like an icon theme.
+constexpr int kIconSizes[] = {48, 256};
+
+bool writeIcons(const std::filesystem::path& themeDir, std::string* error) {
+    for (int size : kIconSizes) {
+        const std::string sizeName = std::to_string(size) + "x" + std::to_string(size);
+        const std::filesystem::path dir = themeDir / sizeName / "apps";
+        if (!makeDirectory(dir, error) ||
+            !tools::writePng((dir / "shellcast.png").string(), makeassets::makeIcon(size), error)) {
+            return false;
+        }
     }
     return true;
 }
@@ -36,13 +52,16 @@ int main(int argc, char** argv) {
     CLI::App app{
         "Generates the default data of the game: Data/gfx.kpf (graphics) and\n"
         "Data/Mapas/Mapa Teste.map (the test map) under OUTPUT_DIR."};
-    std::string outputDir, fontPath, sheetPath, previewPath;
+    std::string outputDir, fontPath, sheetPath, previewPath, iconDir;
     app.add_option("OUTPUT_DIR", outputDir, "directory that receives Data/")->required();
     app.add_option("--font", fontPath,
                    "TrueType/OpenType font for the glyph sheet and the messages "
                    "(default: a bold sans found with fontconfig)");
     app.add_option("--contact-sheet", sheetPath, "also write all pictures on one PNG");
     app.add_option("--map-preview", previewPath, "also write the map over its background as a PNG");
+    app.add_option("--icons", iconDir,
+                   "also write the program's icon as ICON_DIR/<size>/apps/shellcast.png")
+        ->type_name("ICON_DIR");
     CLI11_PARSE(app, argc, argv);
 
     if (fontPath.empty()) fontPath = makeassets::findDefaultFont();
@@ -72,5 +91,6 @@ int main(int argc, char** argv) {
                          &error)) {
         return fail(error);
     }
+    if (!iconDir.empty() && !writeIcons(iconDir, &error)) return fail(error);
     return 0;
 }
