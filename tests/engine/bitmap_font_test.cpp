@@ -48,7 +48,7 @@ struct FontScene {
                     [](uint32_t x, uint32_t y) { return glyphColour(y / 16 * 16 + x / 16); });
     kzt::BitmapFont font;
     FontScene() {
-        font.createVertexBuffer();
+        font.createVertexBuffer(device.device(), 128, 64);
         font.setTexture(sheet);
     }
     ~FontScene() { sheet->release(); }
@@ -83,10 +83,9 @@ TEST(BitmapFontTest, GlyphCellsOfTheSheet) {
 }
 
 TEST(BitmapFontTest, VertexBufferNeedsTheDeviceAndResetsTheAdvances) {
-    kzt::setFontDevice(nullptr);
     LogCapture capture;
     kzt::BitmapFont font;
-    font.createVertexBuffer();
+    font.createVertexBuffer(nullptr, 16, 16);
     EXPECT_EQ(font.vertices(), nullptr);
     EXPECT_TRUE(
         capture.contains(">WARNING: Tentativa de criar vertexbuffer sem setar direct3d device."));
@@ -94,7 +93,7 @@ TEST(BitmapFontTest, VertexBufferNeedsTheDeviceAndResetsTheAdvances) {
     EXPECT_FALSE(font.drawText(0, 0, 0xFFFFFFFF, 0, "abc"));
 
     TestDevice device(16, 16);
-    font.createVertexBuffer();
+    font.createVertexBuffer(device.device(), 16, 16);
     EXPECT_TRUE(capture.contains("> Vertex Buffers para fontes criado com sucesso."));
     for (int k = 0; k < 256; ++k) {
         ASSERT_EQ(font.advance(static_cast<uint8_t>(k)), 16);
@@ -198,7 +197,7 @@ TEST(BitmapFontTest, CharSizeScalesTheAdvancesThroughTheFloats) {
 
     // Without a cell width there is no factor: the advances stay.
     kzt::BitmapFont bare;
-    bare.createVertexBuffer();
+    bare.createVertexBuffer(scene.device.device(), 128, 64);
     EXPECT_TRUE(bare.setCharSize(32, 32));
     EXPECT_EQ(bare.advance(65), 16);
     EXPECT_EQ(bare.cellWidth(), 32);
