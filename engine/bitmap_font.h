@@ -29,9 +29,10 @@ class BitmapFont {
     BitmapFont(const BitmapFont&) = delete;
     BitmapFont& operator=(const BitmapFont&) = delete;
 
-    // Takes the device the font draws on and the size of its screen in pixels, allocates the
-    // glyph quad and resets every advance to 16. A null device is refused (logged) and
-    // leaves the font as it was: a font never given a device draws nothing.
+    // Takes the device the font draws on (borrowed: it must outlive the font) and the size of
+    // its screen in pixels, allocates the glyph quad and resets every advance to 16. A null
+    // device is refused (logged) and leaves the font as it was: a font never given a device
+    // draws nothing.
     void createVertexBuffer(gfx::Device* device, int32_t screenWidth, int32_t screenHeight);
     // Borrows the glyph sheet; the cell size becomes the texture's size / 16. Null keeps the
     // cell size and draws untextured quads. Always true.

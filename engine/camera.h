@@ -13,8 +13,8 @@ namespace kzt {
 
 class Camera {
   public:
-    // The device whose transforms this camera sets (none until set: every call that sets a
-    // transform is refused with a warning).
+    // The device whose transforms this camera sets (borrowed: it must outlive the camera;
+    // none until set: every call that sets a transform is refused with a warning).
     void SetDevice(gfx::Device* target) { device = target; }
     // The screen size and far plane of this camera's projections (640, 480 and 200.0 until
     // set).

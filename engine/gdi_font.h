@@ -24,7 +24,8 @@ class GdiFont {
     GdiFont(const GdiFont&) = delete;
     GdiFont& operator=(const GdiFont&) = delete;
 
-    // Creates the font on `device`, the one its text is drawn on, replacing an earlier font.
+    // Creates the font on `device`, the one its text is drawn on (borrowed: it must outlive
+    // the font), replacing an earlier font.
     // A null device is refused (logged) and leaves the font as it was: a font never given a
     // device refuses its text with a warning.
     bool create(gfx::Device* device, int32_t height, uint8_t bold, uint8_t underline,

@@ -18,8 +18,8 @@ struct LightRecord {
 
 class LightSet {
   public:
-    // The device this set's lights are set on (none until set: creating and switching
-    // lights are refused with a warning).
+    // The device this set's lights are set on (borrowed: it must outlive the set; none until
+    // set: creating and switching lights are refused with a warning).
     void SetDevice(gfx::Device* target) { device = target; }
 
     // Sets and switches on a light at device index `index` (type 1 point, 2 spot,

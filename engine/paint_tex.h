@@ -32,7 +32,8 @@ class PaintTex {
     PaintTex& operator=(const PaintTex&) = delete;
 
     // Allocates `n` empty entries, replacing (and releasing) any earlier table, and takes the
-    // device the table's textures are created and locked with. Without a device (null) the
+    // device the table's textures are created and locked with (borrowed: it must outlive the
+    // table). Without a device (null) the
     // entries cannot be set, created or locked.
     bool createList(int32_t n, gfx::Device* device);
     // Sets entry `index` to `texture` (the entry takes its own reference and releases the one

@@ -65,9 +65,9 @@ class SpriteBatch {
     SpriteBatch(const SpriteBatch&) = delete;
     SpriteBatch& operator=(const SpriteBatch&) = delete;
 
-    // Takes the device the batch draws on and the size of its screen in pixels, and
-    // allocates the quad the draws fill. A null device is refused (logged) and leaves the
-    // batch as it was: a batch never given a device draws nothing.
+    // Takes the device the batch draws on (borrowed: it must outlive the batch) and the size
+    // of its screen in pixels, and allocates the quad the draws fill. A null device is refused
+    // (logged) and leaves the batch as it was: a batch never given a device draws nothing.
     void createVertexBuffer(gfx::Device* device, int32_t screenWidth, int32_t screenHeight);
     // Allocates `count` empty slots (no texture, 0 x 0 grid), replacing any earlier ones.
     bool createSprites(int32_t count);

@@ -37,7 +37,8 @@ class TextureList {
     TextureList(const TextureList&) = delete;
     TextureList& operator=(const TextureList&) = delete;
 
-    // The device the list creates its textures on (none until set: loads are refused).
+    // The device the list creates its textures on (borrowed: it must outlive the list; none
+    // until set: loads are refused).
     void setDevice(gfx::Device* device) { device_ = device; }
 
     // Loads one image into a new texture appended to the list.
