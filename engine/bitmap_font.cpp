@@ -17,10 +17,6 @@ namespace {
 
 constexpr LogWriter log;
 
-gfx::Device* fontDevice = nullptr;
-int32_t screenWidth = 0;
-int32_t screenHeight = 0;
-
 constexpr size_t kGlyphSizeBytes = 256;
 
 // Formats into a 256-byte buffer: at most 255 characters, longer text is cut.
@@ -82,15 +78,6 @@ TableRead readAdvancesFromPackage(PackageFile* package, const char* name, int8_t
 
 }  // namespace
 
-void setFontDevice(gfx::Device* device) {
-    fontDevice = device;
-}
-
-void setFontScreenSize(int32_t width, int32_t height) {
-    screenWidth = width;
-    screenHeight = height;
-}
-
 void fillGlyphTexCoords(SpriteVertex quad[4], uint8_t code) {
     constexpr float kCell = 1.0f / 16.0f;
     const float uL = 1.0f + static_cast<float>(code % 16) / 16.0f;
@@ -103,11 +90,15 @@ void fillGlyphTexCoords(SpriteVertex quad[4], uint8_t code) {
     quad[3].u = uR, quad[3].v = vT;
 }
 
-void BitmapFont::createVertexBuffer() {
-    if (fontDevice == nullptr) {
+void BitmapFont::createVertexBuffer(gfx::Device* device, int32_t screenWidth,
+                                    int32_t screenHeight) {
+    if (device == nullptr) {
         log.Warning("Tentativa de criar vertexbuffer sem setar direct3d device.");
         return;
     }
+    device_ = device;
+    screenWidth_ = screenWidth;
+    screenHeight_ = screenHeight;
     vertices_.reset(new (std::nothrow) SpriteVertex[4]{});
     if (!vertices_) {
         log.Warning("Erro ao criar vertex buffer para fontes.");
@@ -220,8 +211,8 @@ int32_t BitmapFont::textWidth(const char* format, ...) const {
 
 bool BitmapFont::drawText(int32_t x, int32_t y, uint32_t colour, float rotation, const char* format,
                           ...) {
-    if (!vertices_ || fontDevice == nullptr) return false;
-    const int64_t sh = screenHeight;
+    if (!vertices_ || device_ == nullptr) return false;
+    const int64_t sh = screenHeight_;
     const int64_t ch = cellHeight_;
     if (centreVertically_) {
         if (y > sh + (ch >> 1) || y < -(ch >> 1)) return false;
@@ -235,11 +226,11 @@ bool BitmapFont::drawText(int32_t x, int32_t y, uint32_t colour, float rotation,
     // The cell's lower edge, negated: world y grows upwards from the screen's bottom edge.
     int64_t lowerY = int64_t{y} - (sh - ch);
 
-    if (!gfx::succeeded(fontDevice->setVertexShader(gfx::kFvfXyzDiffuseTex1))) {
+    if (!gfx::succeeded(device_->setVertexShader(gfx::kFvfXyzDiffuseTex1))) {
         log.Warning("Erro ao setar vertex shader da classe de fontes.");
         return false;
     }
-    fontDevice->setTexture(0, texture_);
+    device_->setTexture(0, texture_);
 
     std::va_list args;
     va_start(args, format);
@@ -257,7 +248,7 @@ bool BitmapFont::drawText(int32_t x, int32_t y, uint32_t colour, float rotation,
     if (centreVertically_) lowerY -= ch >> 1;
 
     const int64_t leftLimit = -int64_t{cellWidth_};
-    const int64_t rightLimit = int64_t{screenWidth} + cellWidth_;
+    const int64_t rightLimit = int64_t{screenWidth_} + cellWidth_;
     const float worldY = static_cast<float>(-lowerY);
     for (size_t i = 0; i < line.length; ++i) {
         const uint8_t k = static_cast<uint8_t>(line.text[i]);
@@ -269,10 +260,10 @@ bool BitmapFont::drawText(int32_t x, int32_t y, uint32_t colour, float rotation,
             } else {
                 worldMatrix_ = place;
             }
-            fontDevice->setTransform(gfx::TransformState::World, &worldMatrix_);
+            device_->setTransform(gfx::TransformState::World, &worldMatrix_);
             fillGlyphTexCoords(quad, k);
-            fontDevice->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, quad,
-                                        sizeof(SpriteVertex));
+            device_->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, quad,
+                                     sizeof(SpriteVertex));
         }
         pen += advances_[k];
         if (pen > rightLimit) break;

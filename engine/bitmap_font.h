@@ -18,10 +18,6 @@ namespace kzt {
 
 class PackageFile;
 
-// The device and screen size every BitmapFont draws with (null and 0 x 0 until set).
-void setFontDevice(gfx::Device* device);
-void setFontScreenSize(int32_t width, int32_t height);
-
 // Writes the texture coordinates of character `code`'s cell into a quad laid out like the
 // sprite batch's (V0 lower-left, V1 upper-left, V2 lower-right, V3 upper-right).
 void fillGlyphTexCoords(SpriteVertex quad[4], uint8_t code);
@@ -33,8 +29,11 @@ class BitmapFont {
     BitmapFont(const BitmapFont&) = delete;
     BitmapFont& operator=(const BitmapFont&) = delete;
 
-    // Allocates the glyph quad and resets every advance to 16. Needs the font device.
-    void createVertexBuffer();
+    // Takes the device the font draws on (borrowed: it must outlive the font) and the size of
+    // its screen in pixels, allocates the glyph quad and resets every advance to 16. A null
+    // device is refused (logged) and leaves the font as it was: a font never given a device
+    // draws nothing.
+    void createVertexBuffer(gfx::Device* device, int32_t screenWidth, int32_t screenHeight);
     // Borrows the glyph sheet; the cell size becomes the texture's size / 16. Null keeps the
     // cell size and draws untextured quads. Always true.
     bool setTexture(gfx::Texture* texture);
@@ -67,6 +66,8 @@ class BitmapFont {
   private:
     void writeQuadPositions();
 
+    gfx::Device* device_ = nullptr;
+    int32_t screenWidth_ = 0, screenHeight_ = 0;
     gfx::Texture* texture_ = nullptr;
     int32_t cellWidth_ = 0, cellHeight_ = 0;
     int8_t advances_[256] = {};

@@ -11,22 +11,12 @@ constexpr LogWriter log;
 
 constexpr float kQuarterPi = 0.785398f;
 
-// Class-wide values of every camera.
-gfx::Device* cameraDevice = nullptr;
-int32_t screenWidth = 640;
-int32_t screenHeight = 480;
-float screenFarPlane = 200.0f;
-
-bool deviceSet() {
-    if (cameraDevice) return true;
-    log.Warning("Tentativa de setar camera sem setar direct3d device.");
-    return false;
-}
-
 }  // namespace
 
-void Camera::SetDevice(gfx::Device* device) {
-    cameraDevice = device;
+bool Camera::DeviceSet() const {
+    if (device) return true;
+    log.Warning("Tentativa de setar camera sem setar direct3d device.");
+    return false;
 }
 
 void Camera::SetScreen(int32_t width, int32_t height, float farPlane) {
@@ -43,11 +33,11 @@ void Camera::Reset() {
 
 bool Camera::SetCamera(float eyeX, float eyeY, float eyeZ, float lookAtX, float lookAtY,
                        float lookAtZ, float upX, float upY, float upZ) {
-    if (!deviceSet()) return false;
+    if (!DeviceSet()) return false;
     const gfx::Vector3 newEye{eyeX, eyeY, eyeZ};
     const gfx::Vector3 newLookAt{lookAtX, lookAtY, lookAtZ};
     viewMatrix = gfx::matrixLookAtLH(newEye, newLookAt, {upX, upY, upZ});
-    if (!gfx::succeeded(cameraDevice->setTransform(gfx::TransformState::View, &viewMatrix))) {
+    if (!gfx::succeeded(device->setTransform(gfx::TransformState::View, &viewMatrix))) {
         log.Warning("Não foi possivel setar camera.");
         return false;
     }
@@ -72,7 +62,7 @@ void Camera::Scale(float x, float y, float z) {
 
 bool Camera::CamFollowY(float targetX, float targetY, float targetZ, float offsetY, float offsetZ,
                         float angleY, float angleX) {
-    if (!deviceSet()) return false;
+    if (!DeviceSet()) return false;
     Reset();
     Translate(0, offsetY, offsetZ);
     Rotate(angleX, angleY, 0);
@@ -80,7 +70,7 @@ bool Camera::CamFollowY(float targetX, float targetY, float targetZ, float offse
     const gfx::Vector3 newEye{targetX + orbitMatrix.m[3][0], targetY + orbitMatrix.m[3][1],
                               targetZ + orbitMatrix.m[3][2]};
     viewMatrix = gfx::matrixLookAtLH(newEye, target, {0.0f, 0.1f, 0.0f});
-    if (!gfx::succeeded(cameraDevice->setTransform(gfx::TransformState::View, &viewMatrix))) {
+    if (!gfx::succeeded(device->setTransform(gfx::TransformState::View, &viewMatrix))) {
         log.Warning("Não foi possivel setar camera em CamFollowY.");
         return false;
     }
@@ -94,18 +84,18 @@ gfx::Vector3 Camera::GetDirection() const {
 }
 
 bool Camera::SetOrtho(float farPlane) {
-    if (!deviceSet()) return false;
+    if (!DeviceSet()) return false;
     const gfx::Matrix projection =
         gfx::matrixOrthoOffCenterLH(-1.0f, static_cast<float>(screenWidth), 0.0f,
                                     static_cast<float>(screenHeight), 0.0f, farPlane);
-    if (!gfx::succeeded(cameraDevice->setTransform(gfx::TransformState::Projection, &projection))) {
+    if (!gfx::succeeded(device->setTransform(gfx::TransformState::Projection, &projection))) {
         log.Warning("Erro ao setar projeção orthogonal.");
         return false;
     }
     const gfx::Matrix identity = gfx::matrixIdentity();
-    cameraDevice->setTransform(gfx::TransformState::World, &identity);
-    cameraDevice->setTransform(gfx::TransformState::View, &identity);
-    if (!gfx::succeeded(cameraDevice->setRenderState(gfx::rs::kZEnable, 0))) {
+    device->setTransform(gfx::TransformState::World, &identity);
+    device->setTransform(gfx::TransformState::View, &identity);
+    if (!gfx::succeeded(device->setRenderState(gfx::rs::kZEnable, 0))) {
         log.Warning("Erro ao desligar Z-Buffer.");
         return false;
     }
@@ -113,15 +103,15 @@ bool Camera::SetOrtho(float farPlane) {
 }
 
 bool Camera::SetPerspective() {
-    if (!deviceSet()) return false;
+    if (!DeviceSet()) return false;
     const gfx::Matrix projection = gfx::matrixPerspectiveFovLH(
         kQuarterPi, static_cast<float>(screenWidth) / static_cast<float>(screenHeight), 0.1f,
         screenFarPlane);
-    if (!gfx::succeeded(cameraDevice->setTransform(gfx::TransformState::Projection, &projection))) {
+    if (!gfx::succeeded(device->setTransform(gfx::TransformState::Projection, &projection))) {
         log.Warning("Não foi possivel setar projeção FovLH.");
         return false;
     }
-    if (!gfx::succeeded(cameraDevice->setRenderState(gfx::rs::kZEnable, 1))) {
+    if (!gfx::succeeded(device->setRenderState(gfx::rs::kZEnable, 1))) {
         log.Warning("Não foi possivel ativar Z-Buffer.");
         return false;
     }

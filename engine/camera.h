@@ -13,10 +13,12 @@ namespace kzt {
 
 class Camera {
   public:
-    // Class-wide values shared by every camera: the device, and the screen size and far plane
-    // of the projections (640, 480 and 200.0 until set).
-    static void SetDevice(gfx::Device* device);
-    static void SetScreen(int32_t width, int32_t height, float farPlane);
+    // The device whose transforms this camera sets (borrowed: it must outlive the camera;
+    // none until set: every call that sets a transform is refused with a warning).
+    void SetDevice(gfx::Device* target) { device = target; }
+    // The screen size and far plane of this camera's projections (640, 480 and 200.0 until
+    // set).
+    void SetScreen(int32_t width, int32_t height, float farPlane);
 
     // View and orbit matrices to identity, eye at the origin.
     void Reset();
@@ -35,7 +37,7 @@ class Camera {
     // Orthographic projection from (-1, 0) to (screen width, screen height), depth buffer off,
     // world and view identity.
     bool SetOrtho(float farPlane);
-    // Perspective projection (pi/4, screen aspect, 0.1 to the class-wide far plane), depth
+    // Perspective projection (pi/4, screen aspect, 0.1 to the far plane of SetScreen), depth
     // buffer on.
     bool SetPerspective();
 
@@ -44,6 +46,13 @@ class Camera {
     const gfx::Vector3& GetLookAt() const { return lookAt; }
 
   private:
+    // Whether a device is set; warns when not.
+    bool DeviceSet() const;
+
+    gfx::Device* device = nullptr;
+    int32_t screenWidth = 640;
+    int32_t screenHeight = 480;
+    float screenFarPlane = 200.0f;
     gfx::Matrix viewMatrix{};
     gfx::Matrix orbitMatrix{};
     gfx::Vector3 eye{};

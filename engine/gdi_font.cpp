@@ -14,16 +14,9 @@ namespace {
 
 constexpr LogWriter log;
 
-// The device every GdiFont draws on.
-gfx::Device* gdiFontDevice = nullptr;
-
 constexpr int kTextBufferSize = 256;  // at most 255 characters
 
 }  // namespace
-
-void setGdiFontDevice(gfx::Device* device) {
-    gdiFontDevice = device;
-}
 
 platform::FontDescription MakeGdiFontDescription(int32_t height, uint8_t bold, uint8_t underline,
                                                  uint8_t italic, uint8_t fixedPitch,
@@ -53,16 +46,17 @@ GdiFont::~GdiFont() {
     release();
 }
 
-bool GdiFont::create(int32_t height, uint8_t bold, uint8_t underline, uint8_t italic,
-                     uint8_t fixedPitch, const char* faceName) {
-    if (!gdiFontDevice) {
+bool GdiFont::create(gfx::Device* target, int32_t height, uint8_t bold, uint8_t underline,
+                     uint8_t italic, uint8_t fixedPitch, const char* faceName) {
+    if (!target) {
         log.Warning("Tentativa de criar fonte sem setar direct3d device.");
         return false;
     }
     release();  // a second create replaces the first font instead of leaking it
+    device = target;
     const platform::FontDescription description =
         MakeGdiFontDescription(height, bold, underline, italic, fixedPitch, faceName);
-    const gfx::Result r = platform::SystemFont::create(gdiFontDevice, description, &font);
+    const gfx::Result r = platform::SystemFont::create(device, description, &font);
     if (r == gfx::kOutOfMemory) {
         font = nullptr;
         log.Warning("Sem memoria para criar fonte.");
@@ -78,7 +72,7 @@ bool GdiFont::create(int32_t height, uint8_t bold, uint8_t underline, uint8_t it
 }
 
 bool GdiFont::drawText(int32_t x, int32_t y, uint32_t colour, const char* format, ...) {
-    if (!gdiFontDevice) {
+    if (!device) {
         log.Warning("Tentativa de escrever com fonte gdi sem setar direct3d device.");
         return false;
     }

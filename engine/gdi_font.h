@@ -10,9 +10,6 @@
 
 namespace kzt {
 
-// The device shared by every GdiFont (null until set).
-void setGdiFontDevice(gfx::Device* device);
-
 // The font description GdiFont::create hands to the platform: weight 700 only when `bold`
 // is 1, fixed pitch only when `fixedPitch` is 1, the face name cut to 31 characters,
 // antialiased quality, default character set.
@@ -27,8 +24,12 @@ class GdiFont {
     GdiFont(const GdiFont&) = delete;
     GdiFont& operator=(const GdiFont&) = delete;
 
-    bool create(int32_t height, uint8_t bold, uint8_t underline, uint8_t italic, uint8_t fixedPitch,
-                const char* faceName);
+    // Creates the font on `device`, the one its text is drawn on (borrowed: it must outlive
+    // the font), replacing an earlier font.
+    // A null device is refused (logged) and leaves the font as it was: a font never given a
+    // device refuses its text with a warning.
+    bool create(gfx::Device* device, int32_t height, uint8_t bold, uint8_t underline,
+                uint8_t italic, uint8_t fixedPitch, const char* faceName);
     // Draws printf-style text with its top-left corner at (x, y) in screen pixels; at most
     // 255 characters (longer text is cut). False when nothing could be drawn.
     bool drawText(int32_t x, int32_t y, uint32_t colour, const char* format, ...)
@@ -41,6 +42,7 @@ class GdiFont {
     platform::SystemFont* GetFont() const { return font; }
 
   private:
+    gfx::Device* device = nullptr;
     platform::SystemFont* font;
 };
 

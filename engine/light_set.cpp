@@ -9,21 +9,14 @@ namespace {
 
 constexpr LogWriter log;
 
-// The device every LightSet uses.
-gfx::Device* lightDevice = nullptr;
-
 }  // namespace
-
-void LightSet::SetDevice(gfx::Device* device) {
-    lightDevice = device;
-}
 
 bool LightSet::CreateLight(uint32_t index, uint32_t type, float positionX, float positionY,
                            float positionZ, float directionX, float directionY, float directionZ,
                            float diffuseR, float diffuseG, float diffuseB, float ambientR,
                            float ambientG, float ambientB, float specularR, float specularG,
                            float specularB, float range, bool replace) {
-    if (!lightDevice) {
+    if (!device) {
         log.Warning("Tentativa de setar light sem setar direct3d device.");
         return false;
     }
@@ -37,11 +30,11 @@ bool LightSet::CreateLight(uint32_t index, uint32_t type, float positionX, float
     light.direction = gfx::vec3Normalize({directionX, directionY, directionZ});
     light.falloff = 1.0f;
 
-    if (!gfx::succeeded(lightDevice->setLight(index, &light))) {
+    if (!gfx::succeeded(device->setLight(index, &light))) {
         log.Warning("Não foi possivel criar luz, index %d", static_cast<int32_t>(index));
         return false;
     }
-    if (!gfx::succeeded(lightDevice->lightEnable(index, true))) {
+    if (!gfx::succeeded(device->lightEnable(index, true))) {
         log.Warning("Não foi possivel ligar luz, index %d", static_cast<int32_t>(index));
         return false;
     }
@@ -74,12 +67,12 @@ bool LightSet::MoveLight(uint32_t index, float positionX, float positionY, float
 }
 
 bool LightSet::SwitchLight(uint32_t index, bool on) {
-    if (!lightDevice) {
+    if (!device) {
         log.Warning("Tentativa de ligar light sem setar direct3d device.");
         return false;
     }
     if (index >= records.size()) return false;
-    if (!gfx::succeeded(lightDevice->lightEnable(index, on))) {
+    if (!gfx::succeeded(device->lightEnable(index, on))) {
         log.Warning("Não foi possivel ligar luz, index %d", static_cast<int32_t>(index));
         return false;
     }

@@ -18,8 +18,9 @@ struct LightRecord {
 
 class LightSet {
   public:
-    // The device every LightSet uses (none until set).
-    static void SetDevice(gfx::Device* device);
+    // The device this set's lights are set on (borrowed: it must outlive the set; none until
+    // set: creating and switching lights are refused with a warning).
+    void SetDevice(gfx::Device* target) { device = target; }
 
     // Sets and switches on a light at device index `index` (type 1 point, 2 spot,
     // 3 directional; the direction is normalised; colours get alpha 1.0) and stores it:
@@ -40,6 +41,7 @@ class LightSet {
     const std::vector<LightRecord>& Records() const { return records; }
 
   private:
+    gfx::Device* device = nullptr;
     std::vector<LightRecord> records;
 };
 

@@ -14,8 +14,6 @@ namespace {
 
 constexpr LogWriter log;
 
-gfx::Device* paintDevice = nullptr;
-
 // Bytes per pixel of the formats that are painted; 0 for the others.
 int32_t paintedBytes(gfx::Format format) {
     switch (format) {
@@ -64,10 +62,6 @@ void walkLine(int64_t& major, int64_t& minor, int64_t majorStep, int64_t minorSt
 
 }  // namespace
 
-void setPaintTexDevice(gfx::Device* device) {
-    paintDevice = device;
-}
-
 PaintTex::~PaintTex() {
     releaseEntries();
 }
@@ -84,7 +78,7 @@ void PaintTex::releaseEntries() {
     current_ = 0;
 }
 
-bool PaintTex::createList(int32_t n) {
+bool PaintTex::createList(int32_t n, gfx::Device* device) {
     PaintTexEntry* table =
         n >= 0 ? new (std::nothrow) PaintTexEntry[static_cast<size_t>(n)]{} : nullptr;
     if (table == nullptr) {
@@ -95,11 +89,12 @@ bool PaintTex::createList(int32_t n) {
     for (int32_t i = 0; i < n; ++i) table[i] = PaintTexEntry{nullptr, gfx::Format::Unknown, 0, 0};
     entries_.reset(table);
     count_ = n;
+    device_ = device;
     return true;
 }
 
 bool PaintTex::setTexture(int32_t index, gfx::Texture* texture) {
-    if (paintDevice == nullptr || !validIndex(index)) {
+    if (device_ == nullptr || !validIndex(index)) {
         log.Warning("Tentativa de setar textura sem setar direct3d device ou em index inválido.");
         return false;
     }
@@ -123,14 +118,14 @@ bool PaintTex::setTexture(int32_t index, gfx::Texture* texture) {
 
 bool PaintTex::createTexture(int32_t index, int32_t width, int32_t height, gfx::Format format,
                              uint32_t mipLevels) {
-    if (paintDevice == nullptr || !validIndex(index)) {
+    if (device_ == nullptr || !validIndex(index)) {
         log.Warning("Tentativa de criar textura sem setar direct3d device ou em index inválido.");
         return false;
     }
     gfx::Texture* texture = nullptr;
     gfx::SurfaceDesc desc{};
     const bool created = width > 0 && height > 0 &&
-                         gfx::succeeded(paintDevice->createTexture(
+                         gfx::succeeded(device_->createTexture(
                              static_cast<uint32_t>(width), static_cast<uint32_t>(height), mipLevels,
                              0, format, gfx::Pool::Managed, &texture)) &&
                          texture != nullptr && gfx::succeeded(texture->getLevelDesc(0, &desc));
@@ -152,7 +147,7 @@ bool PaintTex::createTexture(int32_t index, int32_t width, int32_t height, gfx::
 }
 
 bool PaintTex::lock(int32_t index) {
-    if (paintDevice == nullptr || !validIndex(index)) return false;
+    if (device_ == nullptr || !validIndex(index)) return false;
     PaintTexEntry& e = entries_[static_cast<size_t>(index)];
     if (e.texture == nullptr) return false;
     gfx::LockedRect locked{};

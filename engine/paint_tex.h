@@ -17,9 +17,6 @@
 
 namespace kzt {
 
-// The device the paint module creates and locks textures with (null until set).
-void setPaintTexDevice(gfx::Device* device);
-
 struct PaintTexEntry {
     gfx::Texture* texture;  // a reference held by the entry, or null
     gfx::Format format;     // of level 0
@@ -34,8 +31,11 @@ class PaintTex {
     PaintTex(const PaintTex&) = delete;
     PaintTex& operator=(const PaintTex&) = delete;
 
-    // Allocates `n` empty entries, replacing (and releasing) any earlier table.
-    bool createList(int32_t n);
+    // Allocates `n` empty entries, replacing (and releasing) any earlier table, and takes the
+    // device the table's textures are created and locked with (borrowed: it must outlive the
+    // table). Without a device (null) the
+    // entries cannot be set, created or locked.
+    bool createList(int32_t n, gfx::Device* device);
     // Sets entry `index` to `texture` (the entry takes its own reference and releases the one
     // it held) and reads format and size from its level 0. Null clears the entry.
     bool setTexture(int32_t index, gfx::Texture* texture);
@@ -87,6 +87,7 @@ class PaintTex {
     // Packs (r, g, b, a) for the current entry; false when its format is not painted.
     bool packCurrent(uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint32_t* packed) const;
 
+    gfx::Device* device_ = nullptr;
     std::unique_ptr<PaintTexEntry[]> entries_;
     int32_t count_ = 0;
     int32_t current_ = 0;

@@ -13,10 +13,6 @@ namespace {
 
 constexpr LogWriter log;
 
-gfx::Device* spriteDevice = nullptr;
-int32_t screenWidth = 0;
-int32_t screenHeight = 0;
-
 constexpr float kPi = 3.1415927f;
 
 void logBadIndex(int32_t index) {
@@ -24,27 +20,19 @@ void logBadIndex(int32_t index) {
 }
 
 // Hands the quad to the device: world transform, vertex format, texture, two triangles.
-bool submitQuad(const gfx::Matrix& world, gfx::Texture* texture, const SpriteVertex* quad) {
-    spriteDevice->setTransform(gfx::TransformState::World, &world);
-    if (!gfx::succeeded(spriteDevice->setVertexShader(gfx::kFvfXyzDiffuseTex1))) {
+bool submitQuad(gfx::Device* device, const gfx::Matrix& world, gfx::Texture* texture,
+                const SpriteVertex* quad) {
+    device->setTransform(gfx::TransformState::World, &world);
+    if (!gfx::succeeded(device->setVertexShader(gfx::kFvfXyzDiffuseTex1))) {
         log.Warning("Erro ao setar vertex shader da classe de sprites.");
         return false;
     }
-    spriteDevice->setTexture(0, texture);
-    spriteDevice->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteVertex));
+    device->setTexture(0, texture);
+    device->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteVertex));
     return true;
 }
 
 }  // namespace
-
-void setSpriteDevice(gfx::Device* device) {
-    spriteDevice = device;
-}
-
-void setSpriteScreenSize(int32_t width, int32_t height) {
-    screenWidth = width;
-    screenHeight = height;
-}
 
 uint32_t spriteVertexColour(uint32_t colour, int32_t alpha) {
     if (colour != 0xFFFFFFFFu) return colour;
@@ -95,11 +83,15 @@ bool SpriteBatch::acceptsSlotAndGrid(int32_t index, uint32_t columns, uint32_t r
     return true;
 }
 
-void SpriteBatch::createVertexBuffer() {
-    if (spriteDevice == nullptr) {
+void SpriteBatch::createVertexBuffer(gfx::Device* device, int32_t screenWidth,
+                                     int32_t screenHeight) {
+    if (device == nullptr) {
         log.Warning("Tentativa de criar vertexbuffer sem setar direct3d device.");
         return;
     }
+    device_ = device;
+    screenWidth_ = screenWidth;
+    screenHeight_ = screenHeight;
     vertices_.reset(new (std::nothrow) SpriteVertex[4]{});
     if (!vertices_) {
         log.Warning("Erro ao criar vertex buffer para sprites.");
@@ -162,14 +154,14 @@ bool SpriteBatch::setFrameSize(int32_t index, int32_t width, int32_t height) {
 bool SpriteBatch::draw(int32_t index, int32_t x, int32_t y, int32_t frame, int32_t flip,
                        uint32_t colour, float rotation, int32_t alpha, float pivotX, float pivotY,
                        bool atPivot) {
-    if (!vertices_ || !validIndex(index) || spriteDevice == nullptr) return false;
+    if (!vertices_ || !validIndex(index) || device_ == nullptr) return false;
     const Sprite& slot = sprites_[static_cast<size_t>(index)];
     if (slot.columns <= 0 || slot.rows <= 0) return false;
 
     const float w = static_cast<float>(slot.frameWidth);
     const float h = static_cast<float>(slot.frameHeight);
-    const float sw = static_cast<float>(screenWidth);
-    const float sh = static_cast<float>(screenHeight);
+    const float sw = static_cast<float>(screenWidth_);
+    const float sh = static_cast<float>(screenHeight_);
     const float fx = static_cast<float>(x);
     const float fy = static_cast<float>(y);
 
@@ -189,7 +181,7 @@ bool SpriteBatch::draw(int32_t index, int32_t x, int32_t y, int32_t frame, int32
                    colour, alpha);
 
     // The quad's lower edge in world space, where y grows upwards from the screen's bottom.
-    const int64_t lowerY = int64_t{y} - (int64_t{screenHeight} - slot.frameHeight);
+    const int64_t lowerY = int64_t{y} - (int64_t{screenHeight_} - slot.frameHeight);
     const float worldY = static_cast<float>(-lowerY);
     if (!atPivot && rotation == 0.0f) {
         worldMatrix_ = gfx::matrixTranslation(fx, worldY, 0.0f);
@@ -204,7 +196,7 @@ bool SpriteBatch::draw(int32_t index, int32_t x, int32_t y, int32_t frame, int32
                     : gfx::matrixTranslation(fx + pivotRight, worldY + pivotUp, 0.0f);
         worldMatrix_ = gfx::matrixMultiply(scratchMatrix_, place);
     }
-    return submitQuad(worldMatrix_, slot.texture, vertices_.get());
+    return submitQuad(device_, worldMatrix_, slot.texture, vertices_.get());
 }
 
 bool SpriteBatch::setBillboardSprite(int32_t index, gfx::Texture* texture, float width,
@@ -247,14 +239,13 @@ void SpriteBatch::orientBillboards(bool withPitch) {
     }
     const float yaw = -angleOf(dz, dx) + (dx >= 0.0f ? kPi / 2.0f : -kPi / 2.0f);
     billboardMatrix_ = gfx::matrixMultiply(billboardMatrix_, gfx::matrixRotationY(yaw));
-    if (spriteDevice == nullptr ||
-        !gfx::succeeded(spriteDevice->setVertexShader(gfx::kFvfXyzDiffuseTex1)))
+    if (device_ == nullptr || !gfx::succeeded(device_->setVertexShader(gfx::kFvfXyzDiffuseTex1)))
         log.Warning("Erro ao setar vertex shader da classe de sprites.");
 }
 
 bool SpriteBatch::drawBillboard(int32_t index, float x, float y, float z, int32_t frame,
                                 int32_t flip, uint32_t colour, float rotation, int32_t alpha) {
-    if (!vertices_ || !validIndex(index) || spriteDevice == nullptr) return false;
+    if (!vertices_ || !validIndex(index) || device_ == nullptr) return false;
     const Sprite& slot = sprites_[static_cast<size_t>(index)];
     if (slot.billboardColumns <= 0 || slot.billboardRows <= 0) return false;
 
@@ -273,9 +264,9 @@ bool SpriteBatch::drawBillboard(int32_t index, float x, float y, float z, int32_
         scratchMatrix_ = gfx::matrixMultiply(gfx::matrixRotationZ(rotation), billboardMatrix_);
         worldMatrix_ = gfx::matrixMultiply(scratchMatrix_, place);
     }
-    spriteDevice->setTransform(gfx::TransformState::World, &worldMatrix_);
-    spriteDevice->setTexture(0, slot.texture);
-    spriteDevice->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteVertex));
+    device_->setTransform(gfx::TransformState::World, &worldMatrix_);
+    device_->setTexture(0, slot.texture);
+    device_->drawPrimitiveUp(gfx::PrimitiveType::TriangleStrip, 2, quad, sizeof(SpriteVertex));
     return true;
 }
 

@@ -25,10 +25,6 @@ struct SpriteVertex {
 };
 static_assert(sizeof(SpriteVertex) == 24, "the device reads vertices 24 bytes apart");
 
-// The device and screen size every SpriteBatch draws with (null and 0 x 0 until set).
-void setSpriteDevice(gfx::Device* device);
-void setSpriteScreenSize(int32_t width, int32_t height);
-
 // Mirroring of a draw. 1 draws like 0; values below 0 count as 0, above 4 as 4.
 enum FlipMode : int32_t {
     FlipNone = 0,
@@ -69,8 +65,10 @@ class SpriteBatch {
     SpriteBatch(const SpriteBatch&) = delete;
     SpriteBatch& operator=(const SpriteBatch&) = delete;
 
-    // Allocates the quad the draws fill. Needs the sprite device.
-    void createVertexBuffer();
+    // Takes the device the batch draws on (borrowed: it must outlive the batch) and the size
+    // of its screen in pixels, and allocates the quad the draws fill. A null device is refused
+    // (logged) and leaves the batch as it was: a batch never given a device draws nothing.
+    void createVertexBuffer(gfx::Device* device, int32_t screenWidth, int32_t screenHeight);
     // Allocates `count` empty slots (no texture, 0 x 0 grid), replacing any earlier ones.
     bool createSprites(int32_t count);
     // Points slot `index` at `texture` with a `columns` x `rows` grid. frameWidth 0 takes
@@ -113,6 +111,8 @@ class SpriteBatch {
     // False, with a warning, for a bad slot index or a grid with no column or no row.
     bool acceptsSlotAndGrid(int32_t index, uint32_t columns, uint32_t rows) const;
 
+    gfx::Device* device_ = nullptr;
+    int32_t screenWidth_ = 0, screenHeight_ = 0;
     std::unique_ptr<Sprite[]> sprites_;
     int32_t spriteCount_ = 0;
     gfx::Matrix billboardMatrix_{};

@@ -16,8 +16,6 @@ namespace {
 
 constexpr LogWriter log;
 
-gfx::Device* textureDevice = nullptr;
-
 // Texture names match as package member names do; null is the empty name.
 std::string lookupKey(const char* name) {
     return foldName(name != nullptr ? name : "");
@@ -67,10 +65,6 @@ bool endsWith(const std::string& text, const char* tail) {
 
 }  // namespace
 
-void setTextureDevice(gfx::Device* device) {
-    textureDevice = device;
-}
-
 bool findBuiltInImage(const char* name, const uint8_t** data, size_t* size) {
     const std::string key = lookupKey(name);
     for (const BuiltInImage& image : kBuiltInImages) {
@@ -90,7 +84,7 @@ TextureList::~TextureList() {
 bool TextureList::load(const char* name, const char* second, uint32_t colourKey, gfx::Format format,
                        uint32_t filter, uint32_t mipLevels, TextureSource source,
                        PackageFile* package) {
-    if (textureDevice == nullptr) {
+    if (device_ == nullptr) {
         log.Warning("Tentativa de carregar textura sem setar direct3d device.");
         return false;
     }
@@ -113,7 +107,7 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
                 return false;
             }
             std::fclose(probe);
-            result = gfx::createTextureFromFileEx(textureDevice, path, mipLevels, 0, format,
+            result = gfx::createTextureFromFileEx(device_, path, mipLevels, 0, format,
                                                   gfx::Pool::Managed, filter, filter, colourKey,
                                                   nullptr, &texture);
             break;
@@ -122,8 +116,8 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
             const uint8_t* data = nullptr;
             size_t size = 0;
             if (findBuiltInImage(name, &data, &size))
-                result = gfx::createTextureFromMemoryEx(textureDevice, data, size, mipLevels, 0,
-                                                        format, gfx::Pool::Managed, filter, filter,
+                result = gfx::createTextureFromMemoryEx(device_, data, size, mipLevels, 0, format,
+                                                        gfx::Pool::Managed, filter, filter,
                                                         colourKey, nullptr, &texture);
             break;
         }
@@ -138,9 +132,9 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
                 std::free(buffer);
                 return false;
             }
-            result = gfx::createTextureFromMemoryEx(
-                textureDevice, buffer, static_cast<size_t>(size), mipLevels, 0, format,
-                gfx::Pool::Managed, filter, filter, colourKey, nullptr, &texture);
+            result = gfx::createTextureFromMemoryEx(device_, buffer, static_cast<size_t>(size),
+                                                    mipLevels, 0, format, gfx::Pool::Managed,
+                                                    filter, filter, colourKey, nullptr, &texture);
             std::free(buffer);
             break;
         }

@@ -24,9 +24,6 @@ enum class TextureSource : int32_t {
     Package = 2,   // a member of an open package
 };
 
-// The device every TextureList creates its textures on (null until set).
-void setTextureDevice(gfx::Device* device);
-
 // One texture of a list: its lower-cased name and the list's reference to it.
 struct TextureEntry {
     std::string name;
@@ -39,6 +36,10 @@ class TextureList {
     ~TextureList();
     TextureList(const TextureList&) = delete;
     TextureList& operator=(const TextureList&) = delete;
+
+    // The device the list creates its textures on (borrowed: it must outlive the list; none
+    // until set: loads are refused).
+    void setDevice(gfx::Device* device) { device_ = device; }
 
     // Loads one image into a new texture appended to the list.
     //  name:      file name (File), built-in image name (Resource) or member name (Package)
@@ -72,6 +73,7 @@ class TextureList {
     const std::vector<TextureEntry>& entries() const { return entries_; }
 
   private:
+    gfx::Device* device_ = nullptr;
     uint32_t count_ = 0;
     std::vector<TextureEntry> entries_;
 };

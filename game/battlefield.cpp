@@ -42,16 +42,13 @@ Battlefield::~Battlefield() {
 }
 
 bool Battlefield::init(int32_t screenWidth, int32_t screenHeight, gfx::Device* device) {
-    kzt::setTextureDevice(device);
-    kzt::setSpriteDevice(device);
-    kzt::setSpriteScreenSize(screenWidth, screenHeight);
-    sprites_.createVertexBuffer();
+    textures_.setDevice(device);
+    sprites_.createVertexBuffer(device, screenWidth, screenHeight);
     if (!sprites_.createSprites(kSlotCount)) {
         log.Error("Erro ao iniciar sprites para mapa. Possivelmente memória insuficiente.");
         return false;
     }
-    kzt::setPaintTexDevice(device);
-    paint_.createList(kTileCount);
+    paint_.createList(kTileCount, device);
     if (device != nullptr) {
         for (int32_t t = 0; t < kTileCount; ++t) paint_.setTexture(t, nullptr);
     }

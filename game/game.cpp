@@ -64,11 +64,10 @@ bool Game::startDevices() {
     input_.Init(window_.get(), nullptr);
     input_.SetScreenSize(kScreenWidth, kScreenHeight);
 
-    kzt::setGdiFontDevice(device);
-    gdiFont_.create(16, 1, 0, 0, 1, "Verdana");
+    gdiFont_.create(device, 16, 1, 0, 0, 1, "Verdana");
 
-    kzt::Camera::SetDevice(device);
-    kzt::Camera::SetScreen(kScreenWidth, kScreenHeight, 500.0f);
+    camera_.SetDevice(device);
+    camera_.SetScreen(kScreenWidth, kScreenHeight, 500.0f);
 
     graphics_.SetTextureFilter(textureFilter_, 0);
     graphics_.SetRenderState(gfx::rs::kLighting, 0);
@@ -93,11 +92,9 @@ void Game::showLoadingPicture() {
 // The interface pictures and the font from the graphics package, the loading picture shown
 // as soon as it is there. False when a picture is missing.
 bool Game::loadInterface(gfx::Device* device) {
-    kzt::setTextureDevice(device);
-    kzt::setSpriteDevice(device);
-    kzt::setSpriteScreenSize(kScreenWidth, kScreenHeight);
+    textures_.setDevice(device);
 
-    hudSprites_.createVertexBuffer();
+    hudSprites_.createVertexBuffer(device, kScreenWidth, kScreenHeight);
     hudSprites_.createSprites(kHudSlots);
     hudSprites_.setSprite(0, nullptr, 1, 1, 128, 128);
 
@@ -126,9 +123,7 @@ bool Game::loadInterface(gfx::Device* device) {
         }
     }
 
-    kzt::setFontDevice(device);
-    font_.createVertexBuffer();
-    kzt::setFontScreenSize(kScreenWidth, kScreenHeight);
+    font_.createVertexBuffer(device, kScreenWidth, kScreenHeight);
     font_.setTexture(textures_.find("fonte01.tga", true));
     font_.loadGlyphSizes("fonte01.dat", "", kzt::TextureSource::Package, &gfxPackage_);
 

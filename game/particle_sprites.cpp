@@ -14,10 +14,8 @@ constexpr kzt::LogWriter log;
 
 bool ParticleSprites::init(int32_t screenWidth, int32_t screenHeight, gfx::Device* device,
                            gfx::Format format, uint32_t filter) {
-    kzt::setTextureDevice(device);
-    kzt::setSpriteDevice(device);
-    kzt::setSpriteScreenSize(screenWidth, screenHeight);
-    sprites_.createVertexBuffer();
+    textures_.setDevice(device);
+    sprites_.createVertexBuffer(device, screenWidth, screenHeight);
     if (!sprites_.createSprites(1)) {
         log.Error("Erro ao criar sprites para partículas.");
         return false;

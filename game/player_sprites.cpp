@@ -25,15 +25,13 @@ constexpr uint32_t kWreckColour = 0xFF383838u;
 
 bool PlayerSprites::init(int32_t width, int32_t height, gfx::Device* device,
                          gfx::Format textureFormat, uint32_t textureFilter) {
-    kzt::setTextureDevice(device);
-    kzt::setSpriteDevice(device);
-    kzt::setSpriteScreenSize(width, height);
-    characterSprites_.createVertexBuffer();
+    textures_.setDevice(device);
+    characterSprites_.createVertexBuffer(device, width, height);
     if (!characterSprites_.createSprites(kCharacterCount)) {
         log.Error("Erro ao criar sprites para personagens.");
         return false;
     }
-    vehicleSprites_.createVertexBuffer();
+    vehicleSprites_.createVertexBuffer(device, width, height);
     if (!vehicleSprites_.createSprites(kVehicleCount)) {
         log.Error("Erro ao criar sprites para veículos.");
         return false;

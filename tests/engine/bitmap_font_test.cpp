@@ -40,15 +40,16 @@ std::string sizes(std::vector<std::pair<int, int>> exceptions, size_t length = 2
     return table.substr(0, length);
 }
 
-// A font on a 128 x 64 screen with a 256 x 256 sheet (16 x 16 cells).
+// A font on a screen of 128 x 64 (or the size given) with a 256 x 256 sheet (16 x 16 cells).
 struct FontScene {
-    TestDevice device{128, 64};
+    TestDevice device;
     gfx::Texture* sheet =
         makeTexture(device.device(), 256, 256, gfx::Format::A8R8G8B8,
                     [](uint32_t x, uint32_t y) { return glyphColour(y / 16 * 16 + x / 16); });
     kzt::BitmapFont font;
-    FontScene() {
-        font.createVertexBuffer();
+    explicit FontScene(int32_t width = 128, int32_t height = 64)
+        : device(static_cast<uint32_t>(width), static_cast<uint32_t>(height)) {
+        font.createVertexBuffer(device.device(), width, height);
         font.setTexture(sheet);
     }
     ~FontScene() { sheet->release(); }
@@ -83,10 +84,9 @@ TEST(BitmapFontTest, GlyphCellsOfTheSheet) {
 }
 
 TEST(BitmapFontTest, VertexBufferNeedsTheDeviceAndResetsTheAdvances) {
-    kzt::setFontDevice(nullptr);
     LogCapture capture;
     kzt::BitmapFont font;
-    font.createVertexBuffer();
+    font.createVertexBuffer(nullptr, 16, 16);
     EXPECT_EQ(font.vertices(), nullptr);
     EXPECT_TRUE(
         capture.contains(">WARNING: Tentativa de criar vertexbuffer sem setar direct3d device."));
@@ -94,7 +94,7 @@ TEST(BitmapFontTest, VertexBufferNeedsTheDeviceAndResetsTheAdvances) {
     EXPECT_FALSE(font.drawText(0, 0, 0xFFFFFFFF, 0, "abc"));
 
     TestDevice device(16, 16);
-    font.createVertexBuffer();
+    font.createVertexBuffer(device.device(), 16, 16);
     EXPECT_TRUE(capture.contains("> Vertex Buffers para fontes criado com sucesso."));
     for (int k = 0; k < 256; ++k) {
         ASSERT_EQ(font.advance(static_cast<uint8_t>(k)), 16);
@@ -198,7 +198,7 @@ TEST(BitmapFontTest, CharSizeScalesTheAdvancesThroughTheFloats) {
 
     // Without a cell width there is no factor: the advances stay.
     kzt::BitmapFont bare;
-    bare.createVertexBuffer();
+    bare.createVertexBuffer(scene.device.device(), 128, 64);
     EXPECT_TRUE(bare.setCharSize(32, 32));
     EXPECT_EQ(bare.advance(65), 16);
     EXPECT_EQ(bare.cellWidth(), 32);
@@ -227,6 +227,30 @@ TEST(BitmapFontTest, TextAdvancesThePenAndSkipsSpaces) {
     scene.device.clear(0);
     ASSERT_TRUE(scene.font.drawText(0, 0, 0xFF000000, 0.0f, "%c", 200));
     EXPECT_EQ(scene.device.rgb(5, 5), 0u);
+}
+
+// The pixels of the device's back buffer that are not black.
+int32_t litPixels(const TestDevice& device) {
+    int32_t lit = 0;
+    for (uint32_t y = 0; y < device.height(); ++y)
+        for (uint32_t x = 0; x < device.width(); ++x)
+            lit += device.rgb(static_cast<int32_t>(x), static_cast<int32_t>(y)) != 0;
+    return lit;
+}
+
+TEST(BitmapFontTest, EachFontDrawsOnItsOwnDeviceForItsOwnScreen) {
+    FontScene first;
+    FontScene second(64, 16);
+
+    ASSERT_TRUE(first.font.drawText(4, 20, 0xFFFFFFFF, 0.0f, "A"));
+    EXPECT_EQ(first.device.rgb(4, 20), glyphRgb('A'));
+    EXPECT_EQ(litPixels(second.device), 0);
+    EXPECT_FALSE(second.font.drawText(4, 20, 0xFFFFFFFF, 0.0f, "A"));  // below its screen
+    ASSERT_TRUE(second.font.drawText(4, 0, 0xFFFFFFFF, 0.0f, "B"));
+    EXPECT_EQ(second.device.rgb(4, 0), glyphRgb('B'));
+    EXPECT_EQ(litPixels(second.device), 16 * 16);
+    EXPECT_EQ(litPixels(first.device), 16 * 16);
+    EXPECT_EQ(first.device.rgb(4, 0), 0u);
 }
 
 TEST(BitmapFontTest, GlyphsLeftOfTheScreenAreSkipped) {

@@ -49,23 +49,22 @@ void expectMatrixNear(const gfx::Matrix& a, const gfx::Matrix& b) {
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-5f) << r << "," << c;
 }
 
-// Runs first in this executable: the class-wide screen values are still the initial ones.
+// A camera whose screen was never set projects for 640 x 480 up to a far plane of 200.
 TEST(CameraProjection, PerspectiveBeforeSetScreenUses640By480AndFar200) {
     Rig rig;
-    Camera::SetDevice(rig.device());
     Camera camera;
+    camera.SetDevice(rig.device());
     ASSERT_TRUE(camera.SetPerspective());
     expectMatrixNear(rig.transform(gfx::TransformState::Projection),
                      gfx::matrixPerspectiveFovLH(0.785398f, 640.0f / 480.0f, 0.1f, 200.0f));
     EXPECT_EQ(rig.zEnable(), 1u);
-    Camera::SetDevice(nullptr);
 }
 
 TEST(CameraProjection, OrthoSpansTheScreenFromMinusOne) {
     Rig rig;
-    Camera::SetDevice(rig.device());
-    Camera::SetScreen(640, 480, 500.0f);
     Camera camera;
+    camera.SetDevice(rig.device());
+    camera.SetScreen(640, 480, 500.0f);
     ASSERT_TRUE(camera.CamFollowY(10, 10, 0, 0, -50, 0, 0));
     ASSERT_TRUE(camera.SetOrtho(1.0f));
     const gfx::Matrix p = rig.transform(gfx::TransformState::Projection);
@@ -82,13 +81,42 @@ TEST(CameraProjection, OrthoSpansTheScreenFromMinusOne) {
     EXPECT_EQ(rig.zEnable(), 1u);
     // The view stays as the orthographic projection left it.
     expectMatrixNear(rig.transform(gfx::TransformState::View), gfx::matrixIdentity());
-    Camera::SetDevice(nullptr);
+}
+
+TEST(CameraProjection, EachCameraSetsItsOwnDeviceForItsOwnScreen) {
+    Rig wide, square;
+    Camera wideCamera, squareCamera, detached;
+    wideCamera.SetDevice(wide.device());
+    wideCamera.SetScreen(640, 480, 500.0f);
+    squareCamera.SetDevice(square.device());
+    squareCamera.SetScreen(320, 320, 100.0f);
+
+    ASSERT_TRUE(squareCamera.SetPerspective());
+    const gfx::Matrix squarePerspective =
+        gfx::matrixPerspectiveFovLH(0.785398f, 1.0f, 0.1f, 100.0f);
+    expectMatrixNear(square.transform(gfx::TransformState::Projection), squarePerspective);
+    ASSERT_TRUE(wideCamera.SetOrtho(1.0f));
+    expectNear(
+        gfx::vec3TransformCoord({640, 480, 0}, wide.transform(gfx::TransformState::Projection)), 1,
+        1, 0);
+    EXPECT_EQ(wide.zEnable(), 0u);
+    // The other device keeps what its own camera set.
+    expectMatrixNear(square.transform(gfx::TransformState::Projection), squarePerspective);
+    EXPECT_EQ(square.zEnable(), 1u);
+
+    // A camera given no device is refused and changes neither device.
+    LogCapture log;
+    EXPECT_FALSE(detached.SetPerspective());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               ">WARNING: Tentativa de setar camera sem setar direct3d device."});
+    EXPECT_EQ(wide.zEnable(), 0u);
+    expectMatrixNear(square.transform(gfx::TransformState::Projection), squarePerspective);
 }
 
 TEST(CameraFollow, TheGamesArgumentsLookAlongPositiveZ) {
     Rig rig;
-    Camera::SetDevice(rig.device());
     Camera camera;
+    camera.SetDevice(rig.device());
     ASSERT_TRUE(camera.CamFollowY(10, 10, 0, 0, -50, 0, 0));
     expectNear(camera.GetEye(), 10, 10, -50);
     expectNear(camera.GetLookAt(), 10, 10, 0);
@@ -99,13 +127,12 @@ TEST(CameraFollow, TheGamesArgumentsLookAlongPositiveZ) {
     expectNear(gfx::vec3TransformCoord({10, 10, 0}, view), 0, 0, 50);
     expectNear(gfx::vec3TransformCoord({11, 10, 0}, view), 1, 0, 50);  // x to the right
     expectNear(gfx::vec3TransformCoord({10, 11, 0}, view), 0, 1, 50);  // y upwards
-    Camera::SetDevice(nullptr);
 }
 
 TEST(CameraFollow, AnglesTurnTheOffsetAboutXThenY) {
     Rig rig;
-    Camera::SetDevice(rig.device());
     Camera camera;
+    camera.SetDevice(rig.device());
     const float halfPi = 1.5707964f;
     ASSERT_TRUE(camera.CamFollowY(1, 2, 3, 0, -50, halfPi, 0));
     expectNear(camera.GetEye(), 1 - 50, 2, 3);  // 50 units along negative x from the target
@@ -118,13 +145,12 @@ TEST(CameraFollow, AnglesTurnTheOffsetAboutXThenY) {
     expectNear(camera.GetEye(), 0, -50, 0);
     ASSERT_TRUE(camera.CamFollowY(0, 0, 0, 10, 0, 0, 0));
     expectNear(camera.GetEye(), 0, 10, 0);
-    Camera::SetDevice(nullptr);
 }
 
 TEST(CameraLookAt, SetCameraAndDirection) {
     Rig rig;
-    Camera::SetDevice(rig.device());
     Camera camera;
+    camera.SetDevice(rig.device());
     ASSERT_TRUE(camera.SetCamera(0, 0, -5, 0, 0, 0, 0, 1, 0));
     expectNear(camera.GetDirection(), 0, 0, 5);
     expectMatrixNear(rig.transform(gfx::TransformState::View),
@@ -134,11 +160,9 @@ TEST(CameraLookAt, SetCameraAndDirection) {
     expectNear(camera.GetEye(), 0, 0, 0);
     expectNear(camera.GetLookAt(), 0, 0, 0);
     expectMatrixNear(camera.GetViewMatrix(), gfx::matrixIdentity());
-    Camera::SetDevice(nullptr);
 }
 
 TEST(CameraLookAt, EveryDeviceOperationRefusesWithoutADevice) {
-    Camera::SetDevice(nullptr);
     Camera camera;
     camera.Reset();
     LogCapture log;
@@ -151,13 +175,16 @@ TEST(CameraLookAt, EveryDeviceOperationRefusesWithoutADevice) {
     expectNear(camera.GetEye(), 0, 0, 0);  // nothing was touched
 }
 
+bool createLight(LightSet& lights, uint32_t index, uint32_t type = 3, bool replace = false) {
+    return lights.CreateLight(index, type, 1, 2, 3, 0, -2, 0, 0.5f, 0.5f, 0.5f, 0.1f, 0.1f, 0.1f, 1,
+                              1, 1, 100, replace);
+}
+
 struct LightRig : Rig {
     LightSet lights;
-    LightRig() { LightSet::SetDevice(device()); }
-    ~LightRig() { LightSet::SetDevice(nullptr); }
+    LightRig() { lights.SetDevice(device()); }
     bool create(uint32_t index, uint32_t type = 3, bool replace = false) {
-        return lights.CreateLight(index, type, 1, 2, 3, 0, -2, 0, 0.5f, 0.5f, 0.5f, 0.1f, 0.1f,
-                                  0.1f, 1, 1, 1, 100, replace);
+        return createLight(lights, index, type, replace);
     }
     bool enabledOnDevice(uint32_t index) {
         bool on = false;
@@ -248,12 +275,34 @@ TEST(Lights, RestoreOnAnEmptySetDoesNothing) {
     EXPECT_FALSE(rig.onDevice(0));
 }
 
+TEST(Lights, EachSetLightsItsOwnDevice) {
+    LightRig first, second;
+    ASSERT_TRUE(first.create(0));
+    EXPECT_TRUE(first.enabledOnDevice(0));
+    EXPECT_FALSE(second.onDevice(0));
+    ASSERT_TRUE(second.create(0, 1));
+    ASSERT_TRUE(second.lights.SwitchLight(0, false));
+    EXPECT_TRUE(first.enabledOnDevice(0));  // switching on the other device leaves it on
+    gfx::Light l{};
+    ASSERT_EQ(first.device()->getLight(0, &l), gfx::kOk);
+    EXPECT_EQ(l.type, gfx::LightType::Directional);
+
+    // A set given no device is refused and lights neither device.
+    LightSet detached;
+    LogCapture log;
+    EXPECT_FALSE(createLight(detached, 1));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               ">WARNING: Tentativa de setar light sem setar direct3d device."});
+    EXPECT_FALSE(first.onDevice(1));
+    EXPECT_FALSE(second.onDevice(1));
+}
+
 TEST(Lights, RefusalsAreWarned) {
     LightRig rig;
     LogCapture log;
     EXPECT_FALSE(rig.create(4, 0));  // no such light type: the device refuses it
     EXPECT_TRUE(rig.lights.Records().empty());
-    LightSet::SetDevice(nullptr);
+    rig.lights.SetDevice(nullptr);
     EXPECT_FALSE(rig.create(0));
     EXPECT_FALSE(rig.lights.SwitchLight(0, true));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{

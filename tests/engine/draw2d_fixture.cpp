@@ -2,10 +2,6 @@
 
 #include <stdexcept>
 
-#include "engine/bitmap_font.h"
-#include "engine/paint_tex.h"
-#include "engine/sprite_batch.h"
-#include "engine/texture_list.h"
 #include "platform/gfx/math3d.h"
 
 namespace draw2d_test {
@@ -45,22 +41,10 @@ TestDevice::TestDevice(uint32_t width, uint32_t height)
     device_->setTextureStageState(0, gfx::tss::kMagFilter, gfx::kTexfPoint);
     device_->setTextureStageState(0, gfx::tss::kMinFilter, gfx::kTexfPoint);
     device_->setTextureStageState(0, gfx::tss::kMipFilter, gfx::kTexfNone);
-
-    const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
-    kzt::setSpriteDevice(device_);
-    kzt::setSpriteScreenSize(w, h);
-    kzt::setFontDevice(device_);
-    kzt::setFontScreenSize(w, h);
-    kzt::setTextureDevice(device_);
-    kzt::setPaintTexDevice(device_);
     clear(0);
 }
 
 TestDevice::~TestDevice() {
-    kzt::setSpriteDevice(nullptr);
-    kzt::setFontDevice(nullptr);
-    kzt::setTextureDevice(nullptr);
-    kzt::setPaintTexDevice(nullptr);
     if (device_ != nullptr) {
         device_->setTexture(0, nullptr);
         device_->release();

@@ -15,10 +15,8 @@ namespace draw2d_test {
 
 class TestDevice {
   public:
-    // A device of width x height with the 2-D states, registered as the sprite, font,
-    // texture and paint device with that screen size.
+    // A device of width x height with the 2-D states.
     TestDevice(uint32_t width, uint32_t height);
-    // Unregisters the device from every module and releases it.
     ~TestDevice();
     TestDevice(const TestDevice&) = delete;
     TestDevice& operator=(const TestDevice&) = delete;

@@ -60,6 +60,8 @@ TEST(Draw2dSceneTest, SceneFromTheGameData) {
     ASSERT_TRUE(mapPackage.open("Mapa Teste.map", mapDir.c_str()));
 
     kzt::TextureList textures, mapTextures;
+    textures.setDevice(d);
+    mapTextures.setDevice(d);
     for (const char* name :
          {"mobile01.tga", "mobile04.tga", "mobile07.tga", "p1.tga", "p3.tga", "explosao.tga"})
         ASSERT_TRUE(textures.load(name, "", 0, gfx::Format::A1R5G5B5, 2, 1,
@@ -77,13 +79,13 @@ TEST(Draw2dSceneTest, SceneFromTheGameData) {
 
     // Terrain: 15 tiles and the background in one batch; the craters painted into the tiles.
     kzt::SpriteBatch map;
-    map.createVertexBuffer();
+    map.createVertexBuffer(d, kScreenW, kScreenH);
     ASSERT_TRUE(map.createSprites(16));
     for (int32_t t = 0; t < 15; ++t)
         ASSERT_TRUE(map.setSprite(t, mapTextures.getByIndex(static_cast<uint32_t>(t)), 1, 1, 0, 0));
     ASSERT_TRUE(map.setSprite(15, mapTextures.find("fundo.tga", true), 1, 1, 1280, 768));
     kzt::PaintTex paint;
-    ASSERT_TRUE(paint.createList(15));
+    ASSERT_TRUE(paint.createList(15, d));
     for (int32_t t = 0; t < 15; ++t)
         ASSERT_TRUE(paint.setTexture(t, mapTextures.getByIndex(static_cast<uint32_t>(t))));
     for (const Crater& c : kCraters) paintCrater(paint, c.x, c.y, 30);
@@ -116,7 +118,7 @@ TEST(Draw2dSceneTest, SceneFromTheGameData) {
 
     // Vehicles with their riders, upright and tilted about the middle of their bottom edge.
     kzt::SpriteBatch players;
-    players.createVertexBuffer();
+    players.createVertexBuffer(d, kScreenW, kScreenH);
     ASSERT_TRUE(players.createSprites(5));
     const char* names[] = {"mobile01.tga", "mobile04.tga", "mobile07.tga", "p1.tga", "p3.tga"};
     for (int32_t i = 0; i < 5; ++i)
@@ -136,7 +138,7 @@ TEST(Draw2dSceneTest, SceneFromTheGameData) {
 
     // Explosion particles over the first crater: turned, tinted and fading.
     kzt::SpriteBatch particles;
-    particles.createVertexBuffer();
+    particles.createVertexBuffer(d, kScreenW, kScreenH);
     ASSERT_TRUE(particles.createSprites(1));
     ASSERT_TRUE(particles.setSprite(0, textures.find("explosao.tga", true), 1, 1, 0, 0));
     particles.draw(0, kCraters[0].x + kViewX, kCraters[0].y + kViewY, 0, 0, 0xFFFFFFFF, 0.0f, 255,
@@ -148,11 +150,11 @@ TEST(Draw2dSceneTest, SceneFromTheGameData) {
 
     // Text: a status line, names on translucent boxes, a large centred readout, a turned line.
     kzt::BitmapFont font;
-    font.createVertexBuffer();
+    font.createVertexBuffer(d, kScreenW, kScreenH);
     font.setTexture(textures.find("fonte01.tga", true));
     ASSERT_TRUE(font.loadGlyphSizes("fonte01.dat", "", kzt::TextureSource::Package, &gfxPackage));
     kzt::SpriteBatch hud;
-    hud.createVertexBuffer();
+    hud.createVertexBuffer(d, kScreenW, kScreenH);
     ASSERT_TRUE(hud.createSprites(1));
     ASSERT_TRUE(hud.setSprite(0, nullptr, 1, 1, 128, 128));
     font.drawText(8, 8, 0xFFFFFFFF, 0.0f, "KZT Shellcast beta - %d sprites, \xe2ngulo %d\xb0", 11,
@@ -176,7 +178,7 @@ TEST(Draw2dSceneTest, SceneFromTheGameData) {
 
     device.writePng("draw2d_scene.png");
     EXPECT_TRUE(std::filesystem::exists("draw2d_scene.png"));
-    paint.createList(0);
+    paint.createList(0, d);
 }
 
 }  // namespace

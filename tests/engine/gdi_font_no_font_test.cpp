@@ -26,10 +26,9 @@ TEST(GdiFontWithoutFonts, CreationFailsAndTextIsRefused) {
     auto window = platform::Window::createHeadless(platform::WindowOptions{});
     kzt::GraphicsDevice graphics;
     ASSERT_TRUE(graphics.Init(window.get(), false, 640, 480, 0, 10.0f, false));
-    kzt::setGdiFontDevice(graphics.GetDevice());
     kzt::GdiFont font;
     testing_support::LogCapture log;
-    EXPECT_FALSE(font.create(16, 1, 0, 0, 1, "Verdana"));
+    EXPECT_FALSE(font.create(graphics.GetDevice(), 16, 1, 0, 0, 1, "Verdana"));
     EXPECT_EQ(font.GetFont(), nullptr);
     EXPECT_EQ(log.lines(),
               std::vector<std::string>{">WARNING: Não foi possivel criar fonte \"Verdana\"."});
@@ -47,7 +46,6 @@ TEST(GdiFontWithoutFonts, CreationFailsAndTextIsRefused) {
     EXPECT_TRUE(graphics.Flip());
     EXPECT_TRUE(frameLog.lines().empty());
     font.onDeviceReset();
-    kzt::setGdiFontDevice(nullptr);
 }
 
 }  // namespace

@@ -49,11 +49,10 @@ TEST(GdiFontDescription, OnlyOneMeansBoldOrFixedAndTheNameIsCut) {
     EXPECT_STREQ(kzt::MakeGdiFontDescription(16, 0, 0, 0, 0, nullptr).faceName, "");
 }
 
-TEST(GdiFontDevice, RefusedBeforeTheDeviceIsSet) {
-    kzt::setGdiFontDevice(nullptr);
+TEST(GdiFontDevice, RefusedWithoutADevice) {
     GdiFont font;
     LogCapture log;
-    EXPECT_FALSE(font.create(16, 1, 0, 0, 1, "Verdana"));
+    EXPECT_FALSE(font.create(nullptr, 16, 1, 0, 0, 1, "Verdana"));
     EXPECT_EQ(font.GetFont(), nullptr);
     EXPECT_FALSE(font.drawText(1, 1, 0xFF808080, "FPS: %d", 60));
     EXPECT_EQ(log.lines(),
@@ -71,11 +70,8 @@ struct Rig {
     kzt::GraphicsDevice graphics;
     GdiFont font;
 
-    Rig() {
-        EXPECT_TRUE(graphics.Init(window.get(), false, 640, 480, 0, 10.0f, false));
-        kzt::setGdiFontDevice(graphics.GetDevice());
-    }
-    ~Rig() { kzt::setGdiFontDevice(nullptr); }
+    Rig() { EXPECT_TRUE(graphics.Init(window.get(), false, 640, 480, 0, 10.0f, false)); }
+    gfx::Device* device() { return graphics.GetDevice(); }
 
     void clear(uint32_t colour) {
         const auto bb = graphics.GetDevice()->backBuffer();
@@ -107,7 +103,7 @@ struct Rig {
 TEST(GdiFontText, TheGamesFontResolvesToAnInstalledFace) {
     Rig rig;
     LogCapture log;
-    ASSERT_TRUE(rig.font.create(16, 1, 0, 0, 1, "Verdana"));
+    ASSERT_TRUE(rig.font.create(rig.device(), 16, 1, 0, 0, 1, "Verdana"));
     EXPECT_TRUE(log.lines().empty());
     ASSERT_NE(rig.font.GetFont(), nullptr);
     EXPECT_FALSE(rig.font.GetFont()->fileName().empty());
@@ -119,7 +115,7 @@ TEST(GdiFontText, TheGamesFontResolvesToAnInstalledFace) {
 
 TEST(GdiFontText, DrawsTheColourAtThePositionAndNowhereElse) {
     Rig rig;
-    ASSERT_TRUE(rig.font.create(16, 1, 0, 0, 1, "Verdana"));
+    ASSERT_TRUE(rig.font.create(rig.device(), 16, 1, 0, 0, 1, "Verdana"));
     struct Case {
         int32_t x, y;
         uint32_t colour, background;
@@ -160,9 +156,33 @@ TEST(GdiFontText, DrawsTheColourAtThePositionAndNowhereElse) {
     }
 }
 
+TEST(GdiFontText, EachFontWritesOnlyIntoItsOwnDevice) {
+    Rig first, second;
+    ASSERT_TRUE(first.font.create(first.device(), 16, 1, 0, 0, 1, "Verdana"));
+    ASSERT_TRUE(second.font.create(second.device(), 16, 1, 0, 0, 1, "Verdana"));
+    first.clear(0xFF000000);
+    second.clear(0xFF000000);
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(first.font.drawText(10, 10, 0xFFFFFFFF, "FPS: %d", 60));
+    EXPECT_TRUE(first.changedBox(0xFF000000, &x0, &y0, &x1, &y1));
+    EXPECT_FALSE(second.changedBox(0xFF000000, &x0, &y0, &x1, &y1));
+    ASSERT_TRUE(second.font.drawText(300, 300, 0xFFFFFFFF, "FPS: %d", 60));
+    ASSERT_TRUE(second.changedBox(0xFF000000, &x0, &y0, &x1, &y1));
+    EXPECT_GE(y0, 300);
+    ASSERT_TRUE(first.changedBox(0xFF000000, &x0, &y0, &x1, &y1));
+    EXPECT_LT(y1, 30);  // the first device holds only its own line
+
+    // A font given no device refuses its text and writes into neither.
+    GdiFont detached;
+    EXPECT_FALSE(detached.create(nullptr, 16, 1, 0, 0, 1, "Verdana"));
+    EXPECT_FALSE(detached.drawText(400, 400, 0xFFFFFFFF, "x"));
+    ASSERT_TRUE(first.changedBox(0xFF000000, &x0, &y0, &x1, &y1));
+    EXPECT_LT(y1, 30);
+}
+
 TEST(GdiFontText, TheColoursAlphaBlends) {
     Rig rig;
-    ASSERT_TRUE(rig.font.create(16, 1, 0, 0, 1, "Verdana"));
+    ASSERT_TRUE(rig.font.create(rig.device(), 16, 1, 0, 0, 1, "Verdana"));
     rig.clear(0xFF000000);
     ASSERT_TRUE(rig.font.drawText(1, 1, 0x80FFFFFF, "%s", "MMMM"));
     uint32_t brightest = 0;
@@ -186,7 +206,7 @@ TEST(GdiFontText, TheColoursAlphaBlends) {
 
 TEST(GdiFontText, TextAtAndBeyondTheEdgesIsClipped) {
     Rig rig;
-    ASSERT_TRUE(rig.font.create(16, 1, 0, 0, 1, "Verdana"));
+    ASSERT_TRUE(rig.font.create(rig.device(), 16, 1, 0, 0, 1, "Verdana"));
     rig.clear(0xFF000000);
     EXPECT_TRUE(rig.font.drawText(630, 470, 0xFFFFFFFF, "%d,%d", 630, 470));
     EXPECT_TRUE(rig.font.drawText(-4, -8, 0xFFFFFFFF, "COL"));
@@ -204,7 +224,7 @@ TEST(GdiFontText, TextAtAndBeyondTheEdgesIsClipped) {
 
 TEST(GdiFontText, DrawsAgainAfterADeviceReset) {
     Rig rig;
-    ASSERT_TRUE(rig.font.create(16, 1, 0, 0, 1, "Verdana"));
+    ASSERT_TRUE(rig.font.create(rig.device(), 16, 1, 0, 0, 1, "Verdana"));
     rig.graphics.GetDevice()->simulateDeviceLoss(1);
     EXPECT_FALSE(rig.graphics.BeginFrame());  // lost
     rig.font.onDeviceReset();
@@ -222,15 +242,15 @@ TEST(GdiFontText, DrawsAgainAfterADeviceReset) {
 
 TEST(GdiFontText, ReleaseDropsTheFontAndLaterTextIsRefused) {
     Rig rig;
-    ASSERT_TRUE(rig.font.create(16, 1, 0, 0, 1, "Verdana"));
+    ASSERT_TRUE(rig.font.create(rig.device(), 16, 1, 0, 0, 1, "Verdana"));
     rig.font.release();
     EXPECT_EQ(rig.font.GetFont(), nullptr);
     LogCapture log;
     EXPECT_FALSE(rig.font.drawText(1, 1, 0xFFFFFFFF, "x"));
     EXPECT_TRUE(log.lines().empty());
     // A second create works, and replaces an earlier font rather than leaking it.
-    ASSERT_TRUE(rig.font.create(16, 0, 1, 1, 0, "DejaVu Sans"));
-    ASSERT_TRUE(rig.font.create(-20, 0, 0, 0, 0, ""));
+    ASSERT_TRUE(rig.font.create(rig.device(), 16, 0, 1, 1, 0, "DejaVu Sans"));
+    ASSERT_TRUE(rig.font.create(rig.device(), -20, 0, 0, 0, 0, ""));
     EXPECT_TRUE(rig.font.drawText(1, 1, 0xFFFFFFFF, "underlined?"));
 }
 

@@ -58,8 +58,7 @@ RunResult runProgram(const std::string& script) {
     EXPECT_TRUE(graphics.Init(window.get(), false, 640, 480, 0, 10.0f, true));
     EXPECT_TRUE(input.Init(window.get(), nullptr));
     input.SetScreenSize(640, 480);
-    kzt::setGdiFontDevice(graphics.GetDevice());
-    EXPECT_TRUE(font.create(16, 1, 0, 0, 1, "Verdana"));
+    EXPECT_TRUE(font.create(graphics.GetDevice(), 16, 1, 0, 0, 1, "Verdana"));
 
     int32_t appActive = 1;
     bool quit = false;
@@ -93,7 +92,6 @@ RunResult runProgram(const std::string& script) {
     }
     result.lastFps = graphics.GetFps();
     result.lastFrameTime = graphics.GetFrameTime();
-    kzt::setGdiFontDevice(nullptr);
     return result;
 }
 

@@ -58,7 +58,7 @@ struct PaintFixture {
     TestDevice device{64, 64};
     kzt::PaintTex paint;
     PaintFixture(int32_t width, int32_t height, gfx::Format format) {
-        EXPECT_TRUE(paint.createList(1));
+        EXPECT_TRUE(paint.createList(1, device.device()));
         EXPECT_TRUE(paint.createTexture(0, width, height, format, 1));
         EXPECT_TRUE(paint.lock(0));
         paint.fillRect(0, 0, width, height, 255, 255, 255, 255);
@@ -138,7 +138,7 @@ TEST(PaintTexTest, CraterAcrossTwoTilesIsTheMaskCrater) {
 
     TestDevice device(64, 64);
     kzt::PaintTex paint;
-    ASSERT_TRUE(paint.createList(2));
+    ASSERT_TRUE(paint.createList(2, device.device()));
     for (int32_t k = 0; k < 2; ++k) {
         ASSERT_TRUE(paint.createTexture(k, 256, 256, gfx::Format::A1R5G5B5, 1));
         ASSERT_TRUE(paint.lock(k));
@@ -234,7 +234,7 @@ TEST(PaintTexTest, CircleOutlineOfRadiusTwoIsTheRingAroundTheCentre) {
 TEST(PaintTexTest, LockOfAnEmptyEntryChangesNothing) {
     TestDevice device(16, 16);
     kzt::PaintTex paint;
-    ASSERT_TRUE(paint.createList(3));
+    ASSERT_TRUE(paint.createList(3, device.device()));
     ASSERT_TRUE(paint.createTexture(1, 8, 8, gfx::Format::A1R5G5B5, 1));
     EXPECT_FALSE(paint.lock(0));
     EXPECT_FALSE(paint.isLocked());
@@ -277,7 +277,7 @@ TEST(PaintTexTest, EntriesHoldTheirOwnReferences) {
                                                   [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     {
         kzt::PaintTex paint;
-        ASSERT_TRUE(paint.createList(2));
+        ASSERT_TRUE(paint.createList(2, device.device()));
         ASSERT_TRUE(paint.setTexture(0, tile));
         EXPECT_EQ(paint.entry(0).format, gfx::Format::A1R5G5B5);
         EXPECT_EQ(paint.entry(0).width, 32);
@@ -296,8 +296,8 @@ TEST(PaintTexTest, RefusalsAndMessages) {
     LogCapture capture;
     {
         kzt::PaintTex paint;
-        ASSERT_TRUE(paint.createList(1));
-        EXPECT_FALSE(paint.setTexture(0, nullptr));  // no device yet
+        ASSERT_TRUE(paint.createList(1, nullptr));
+        EXPECT_FALSE(paint.setTexture(0, nullptr));  // no device
         EXPECT_FALSE(paint.createTexture(0, 8, 8, gfx::Format::A1R5G5B5, 1));
         EXPECT_FALSE(paint.lock(0));
     }
@@ -308,9 +308,9 @@ TEST(PaintTexTest, RefusalsAndMessages) {
 
     TestDevice device(16, 16);
     kzt::PaintTex paint;
-    EXPECT_FALSE(paint.createList(-1));
+    EXPECT_FALSE(paint.createList(-1, device.device()));
     EXPECT_TRUE(capture.contains(">WARNING: Erro ao criar lista de textura para pintura."));
-    ASSERT_TRUE(paint.createList(2));
+    ASSERT_TRUE(paint.createList(2, device.device()));
     EXPECT_FALSE(paint.setTexture(2, nullptr));
     EXPECT_FALSE(paint.createTexture(-1, 8, 8, gfx::Format::A1R5G5B5, 1));
     EXPECT_TRUE(paint.createTexture(1, 24, 12, gfx::Format::A4R4G4B4, 1));
@@ -332,14 +332,14 @@ TEST(PaintTexTest, APaintedTransparentDiscShowsWhatIsBehind) {
     gfx::Texture* tile = draw2d_test::makeTexture(device.device(), 64, 64, gfx::Format::A1R5G5B5,
                                                   [](uint32_t, uint32_t) { return 0xFFFF0000u; });
     kzt::PaintTex paint;
-    ASSERT_TRUE(paint.createList(1));
+    ASSERT_TRUE(paint.createList(1, device.device()));
     ASSERT_TRUE(paint.setTexture(0, tile));
     ASSERT_TRUE(paint.lock(0));
     paint.fillCircle(20, 30, 10, 0, 0, 0, 0);
     paint.unlock();
 
     kzt::SpriteBatch batch;
-    batch.createVertexBuffer();
+    batch.createVertexBuffer(device.device(), 64, 64);
     ASSERT_TRUE(batch.createSprites(2));
     ASSERT_TRUE(batch.setSprite(0, back, 1, 1, 0, 0));
     ASSERT_TRUE(batch.setSprite(1, tile, 1, 1, 0, 0));

@@ -147,9 +147,8 @@ TEST_F(SdlWindowTest, EventPumpAndInputSource) {
 TEST_F(SdlWindowTest, TheGraphicsDeviceShowsItsFramesInTheWindow) {
     kzt::GraphicsDevice graphics;
     ASSERT_TRUE(graphics.Init(window.get(), false, 640, 480, 0, 10.0f, false));
-    kzt::setGdiFontDevice(graphics.GetDevice());
     kzt::GdiFont font;
-    ASSERT_TRUE(font.create(16, 1, 0, 0, 1, "Verdana"));
+    ASSERT_TRUE(font.create(graphics.GetDevice(), 16, 1, 0, 0, 1, "Verdana"));
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(graphics.BeginFrame());
         ASSERT_TRUE(graphics.Clear(0xFF2050A0));
@@ -166,7 +165,6 @@ TEST_F(SdlWindowTest, TheGraphicsDeviceShowsItsFramesInTheWindow) {
     for (uint32_t y = 200; y < 216; ++y)
         for (uint32_t x = 300; x < 380; ++x) white += shownAt(x, y) == 0xFFFFFF;
     EXPECT_GT(white, 20);
-    kzt::setGdiFontDevice(nullptr);
 }
 
 TEST(SdlInputSource, IsRefusedForAHeadlessWindow) {

@@ -139,7 +139,7 @@ TEST_F(SpriteBatchTest, BadSlotsAndEmptyGridsAreRefused) {
     {
         LogCapture capture;
         EXPECT_FALSE(batch.draw(0, 0, 0, 0, 0, 0xFFFFFFFF, 0, 255, 0, 0, false));  // no quad yet
-        batch.createVertexBuffer();
+        batch.createVertexBuffer(device.device(), 64, 64);
         ASSERT_TRUE(batch.createSprites(2));
         EXPECT_FALSE(batch.draw(2, 0, 0, 0, 0, 0xFFFFFFFF, 0, 255, 0, 0, false));
         EXPECT_FALSE(batch.draw(-1, 0, 0, 0, 0, 0xFFFFFFFF, 0, 255, 0, 0, false));
@@ -167,10 +167,9 @@ TEST_F(SpriteBatchTest, BadSlotsAndEmptyGridsAreRefused) {
 }
 
 TEST(SpriteBatchNoDeviceTest, VertexBufferNeedsTheDevice) {
-    kzt::setSpriteDevice(nullptr);
     LogCapture capture;
     kzt::SpriteBatch batch;
-    batch.createVertexBuffer();
+    batch.createVertexBuffer(nullptr, 640, 480);
     EXPECT_EQ(batch.vertices(), nullptr);
     EXPECT_TRUE(
         capture.contains(">WARNING: Tentativa de criar vertexbuffer sem setar direct3d device."));
@@ -180,10 +179,74 @@ TEST(SpriteBatchNoDeviceTest, VertexBufferNeedsTheDevice) {
     EXPECT_EQ(batch.spriteCount(), 1);
 }
 
+// The pixels of the device's back buffer that are not black.
+int32_t litPixels(const TestDevice& device) {
+    int32_t lit = 0;
+    for (uint32_t y = 0; y < device.height(); ++y)
+        for (uint32_t x = 0; x < device.width(); ++x)
+            lit += device.rgb(static_cast<int32_t>(x), static_cast<int32_t>(y)) != 0;
+    return lit;
+}
+
+// A batch with one untextured 4 x 4 slot on `device` with a screen of `width` x `height`.
+void makeSquareBatch(kzt::SpriteBatch& batch, gfx::Device* device, int32_t width, int32_t height) {
+    batch.createVertexBuffer(device, width, height);
+    ASSERT_TRUE(batch.createSprites(1));
+    ASSERT_TRUE(batch.setSprite(0, nullptr, 1, 1, 0, 0));
+    ASSERT_TRUE(batch.setFrameSize(0, 4, 4));
+}
+
+TEST(SpriteBatchDevicesTest, EachBatchDrawsOnItsOwnDeviceForItsOwnScreen) {
+    TestDevice big(64, 64), small(32, 32);
+    kzt::SpriteBatch onBig, onSmall;
+    makeSquareBatch(onBig, big.device(), 64, 64);
+    makeSquareBatch(onSmall, small.device(), 32, 32);
+
+    ASSERT_TRUE(onBig.draw(0, 10, 20, 0, 0, 0xFF00FF00, 0.0f, 255, 0.0f, 0.0f, false));
+    EXPECT_EQ(big.rgb(10, 20), 0x00FF00u);
+    EXPECT_EQ(litPixels(big), 16);
+    EXPECT_EQ(litPixels(small), 0);
+
+    ASSERT_TRUE(onSmall.draw(0, 2, 3, 0, 0, 0xFFFF0000, 0.0f, 255, 0.0f, 0.0f, false));
+    EXPECT_EQ(small.rgb(2, 3), 0xFF0000u);
+    EXPECT_EQ(small.rgb(5, 6), 0xFF0000u);
+    EXPECT_EQ(litPixels(small), 16);
+    EXPECT_EQ(litPixels(big), 16);
+    EXPECT_EQ(big.rgb(2, 3), 0u);
+
+    // Each batch measures the screen it was given: x = 40 is off the small screen only.
+    EXPECT_FALSE(onSmall.draw(0, 40, 3, 0, 0, 0xFFFF0000, 0.0f, 255, 0.0f, 0.0f, false));
+    EXPECT_TRUE(onBig.draw(0, 40, 3, 0, 0, 0xFF0000FF, 0.0f, 255, 0.0f, 0.0f, false));
+    EXPECT_EQ(big.rgb(40, 3), 0x0000FFu);
+    EXPECT_EQ(litPixels(small), 16);
+}
+
+TEST(SpriteBatchDevicesTest, ABatchGivenNoDeviceDrawsNothingAndLeavesTheOthersAlone) {
+    TestDevice device(32, 32);
+    kzt::SpriteBatch drawing, detached;
+    makeSquareBatch(drawing, device.device(), 32, 32);
+    {
+        LogCapture capture;
+        makeSquareBatch(detached, nullptr, 32, 32);
+        EXPECT_EQ(capture.lines(),
+                  std::vector<std::string>{
+                      ">WARNING: Tentativa de criar vertexbuffer sem setar direct3d device."});
+    }
+    EXPECT_FALSE(detached.draw(0, 2, 3, 0, 0, 0xFFFF0000, 0.0f, 255, 0.0f, 0.0f, false));
+    EXPECT_EQ(litPixels(device), 0);
+    ASSERT_TRUE(drawing.draw(0, 2, 3, 0, 0, 0xFFFF0000, 0.0f, 255, 0.0f, 0.0f, false));
+    EXPECT_EQ(litPixels(device), 16);
+
+    // A later null device is refused too: the batch keeps drawing on the device it has.
+    drawing.createVertexBuffer(nullptr, 32, 32);
+    ASSERT_TRUE(drawing.draw(0, 20, 20, 0, 0, 0xFFFF0000, 0.0f, 255, 0.0f, 0.0f, false));
+    EXPECT_EQ(litPixels(device), 32);
+}
+
 TEST(SpriteBatchScreenTest, OffScreenThresholds) {
     TestDevice device(640, 480);
     kzt::SpriteBatch batch;
-    batch.createVertexBuffer();
+    batch.createVertexBuffer(device.device(), 640, 480);
     ASSERT_TRUE(batch.createSprites(1));
     ASSERT_TRUE(batch.setSprite(0, nullptr, 1, 1, 0, 0));
     ASSERT_TRUE(batch.setFrameSize(0, 32, 32));
@@ -216,7 +279,7 @@ struct TwoColourSprite {
                     [](uint32_t x, uint32_t) { return x < 8 ? 0xFFFF0000u : 0xFF00FF00u; });
     kzt::SpriteBatch batch;
     TwoColourSprite() {
-        batch.createVertexBuffer();
+        batch.createVertexBuffer(device.device(), 64, 64);
         EXPECT_TRUE(batch.createSprites(1));
         EXPECT_TRUE(batch.setSprite(0, texture, 1, 1, 0, 0));
     }

@@ -50,16 +50,21 @@ class TextureListTest : public ::testing::Test {
     TestDevice device{16, 16};
 };
 
-TEST(TextureListNoDeviceTest, LoadWithoutDeviceIsRefused) {
-    kzt::setTextureDevice(nullptr);
+TEST_F(TextureListTest, ALoadWithoutDeviceIsRefusedWhileAListWithOneLoads) {
     LogCapture capture;
     kzt::TextureList list;
+    kzt::TextureList withDevice;
+    withDevice.setDevice(device.device());
     EXPECT_FALSE(list.load("xadrez", "Xadrez", 0, gfx::Format::A1R5G5B5, 2, 1,
                            kzt::TextureSource::Resource, nullptr));
+    EXPECT_TRUE(withDevice.load("xadrez", "Xadrez", 0, gfx::Format::A1R5G5B5, 2, 1,
+                                kzt::TextureSource::Resource, nullptr));
     EXPECT_EQ(capture.lines(),
-              std::vector<std::string>{
-                  ">WARNING: Tentativa de carregar textura sem setar direct3d device."});
+              (std::vector<std::string>{
+                  ">WARNING: Tentativa de carregar textura sem setar direct3d device.",
+                  "> Textura Xadrez carregada com sucesso."}));
     EXPECT_EQ(list.count(), 0u);
+    EXPECT_EQ(withDevice.count(), 1u);
 }
 
 TEST_F(TextureListTest, FileNamesAreFoundInAnyCaseAndReportedAsGiven) {
@@ -68,6 +73,7 @@ TEST_F(TextureListTest, FileNamesAreFoundInAnyCaseAndReportedAsGiven) {
     const std::string images = dir.path().string() + "\\Imagens\\";
     LogCapture capture;
     kzt::TextureList list;
+    list.setDevice(device.device());
     ASSERT_TRUE(list.load("Sprite.TGA", images.c_str(), 0, gfx::Format::A1R5G5B5, 2, 1,
                           kzt::TextureSource::File, nullptr));
     EXPECT_TRUE(capture.contains("> Textura Sprite.TGA carregada com sucesso."));
@@ -91,6 +97,7 @@ TEST_F(TextureListTest, FileNamesAreFoundInAnyCaseAndReportedAsGiven) {
 
 TEST_F(TextureListTest, LookupsOnEmptyAndFilledLists) {
     kzt::TextureList list;
+    list.setDevice(device.device());
     {
         LogCapture capture;
         EXPECT_EQ(list.find("qualquer", true), nullptr);
@@ -119,6 +126,7 @@ TEST_F(TextureListTest, LookupsOnEmptyAndFilledLists) {
 TEST_F(TextureListTest, BuiltInImagesAreListedUnderTheSecondName) {
     LogCapture capture;
     kzt::TextureList list;
+    list.setDevice(device.device());
     ASSERT_TRUE(list.load("XADREZ", "Quadriculado", 0, gfx::Format::A8R8G8B8, 2, 0,
                           kzt::TextureSource::Resource, nullptr));
     EXPECT_TRUE(capture.contains("> Textura Quadriculado carregada com sucesso."));
@@ -145,6 +153,7 @@ TEST_F(TextureListTest, PackageMembersAndTheirColourKey) {
                          })}});
     LogCapture capture;
     kzt::TextureList list;
+    list.setDevice(device.device());
     ASSERT_TRUE(list.load("CHAVE.TGA", "", 0xFFFF00FF, gfx::Format::A8R8G8B8, 2, 1,
                           kzt::TextureSource::Package, &scene.package));
     EXPECT_TRUE(capture.contains("> Textura CHAVE.TGA carregada com sucesso."));
@@ -161,6 +170,7 @@ TEST_F(TextureListTest, AMissingMemberLeavesOnlyThePackageReadersWarning) {
     PackageScene scene({{"a.tga", solidTga(1, 1, 0xFFFFFFFF)}});
     LogCapture capture;
     kzt::TextureList list;
+    list.setDevice(device.device());
     EXPECT_FALSE(list.load("b.tga", "", 0, gfx::Format::A1R5G5B5, 2, 1, kzt::TextureSource::Package,
                            &scene.package));
     const std::vector<std::string> lines = capture.lines();
@@ -176,6 +186,7 @@ TEST_F(TextureListTest, ImagesThatCannotBeTexturesAreRefusedAndTheListStaysAsItW
                         {"larga.tga", draw2d_test::makeTgaHeaderOnly(8193, 1, 8193)},
                         {"alta.tga", draw2d_test::makeTgaHeaderOnly(1, 8193, 8193)}});
     kzt::TextureList list;
+    list.setDevice(device.device());
     ASSERT_TRUE(list.load("boa.tga", "", 0, gfx::Format::A1R5G5B5, 2, 1,
                           kzt::TextureSource::Package, &scene.package));
     for (const char* name : {"texto.tga", "vazia.tga", "larga.tga", "alta.tga"}) {
@@ -201,6 +212,7 @@ TEST_F(TextureListTest, OutOfTextureMemoryHasItsOwnMessage) {
     gfx::setTextureMemoryBudget(gfx::textureMemoryInUse() + 64);
     LogCapture capture;
     kzt::TextureList list;
+    list.setDevice(device.device());
     const bool loaded = list.load("xadrez", "Grande", 0, gfx::Format::A8R8G8B8, 2, 1,
                                   kzt::TextureSource::Resource, nullptr);
     gfx::setTextureMemoryBudget(budget);
@@ -213,6 +225,7 @@ TEST_F(TextureListTest, OutOfTextureMemoryHasItsOwnMessage) {
 TEST_F(TextureListTest, ReleaseAllEmptiesTheListAndFreesTheTextures) {
     const size_t before = gfx::textureMemoryInUse();
     kzt::TextureList list;
+    list.setDevice(device.device());
     ASSERT_TRUE(list.load("xadrez", "A", 0, gfx::Format::A1R5G5B5, 2, 1,
                           kzt::TextureSource::Resource, nullptr));
     ASSERT_TRUE(list.load("xadrez", "B", 0, gfx::Format::A1R5G5B5, 2, 1,
@@ -242,6 +255,7 @@ TEST_F(TextureListTest, LoadAllFromPackageTakesTheImagesAndSkipsTheRest) {
                         {"pg", tga}});
     LogCapture capture;
     kzt::TextureList list;
+    list.setDevice(device.device());
     EXPECT_TRUE(list.loadAllFromPackage(&scene.package, 0, gfx::Format::A1R5G5B5, 1, 2));
     EXPECT_EQ(list.count(), 3u);
     EXPECT_NE(list.find("a.tga", false), nullptr);
