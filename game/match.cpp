@@ -61,6 +61,7 @@ void Match::startTurn() {
     timeLeft_ = kTurnSeconds;
     fuel_ = kFuelPixels;
     rest_ = 0.0f;
+    settling_ = 0.0f;
     world_.newWind();
     world_.resetCharge();
     world_.setActor(players.playerAt(active_)->name);
@@ -104,8 +105,15 @@ void Match::afterStep(float dt) {
     if (events.impact) applyDamage();
     knockOutFallen();
 
+    // A vehicle that never comes to rest (rocking on a sliver of ground) must not hold up
+    // the match: the opening or the turn ends at last anyway.
+    if (phase_ != Phase::Aiming && settling_ >= kLongestSettling) {
+        endTurn();
+        return;
+    }
     switch (phase_) {
         case Phase::Opening:
+            settling_ += dt;
             rest_ = everythingAtRest() ? rest_ + dt : 0.0f;
             if (rest_ >= kRestSeconds) endTurn();
             break;
@@ -119,12 +127,14 @@ void Match::afterStep(float dt) {
             if (timeLeft_ <= 0.0f || activePlayer()->outOfPlay) endTurn();
             break;
         case Phase::Flying:
+            settling_ += dt;
             if (!world_.players().shot().active && everythingAtRest()) {
                 phase_ = Phase::Resting;
                 rest_ = 0.0f;
             }
             break;
         case Phase::Resting:
+            settling_ += dt;
             rest_ = everythingAtRest() ? rest_ + dt : 0.0f;
             if (rest_ >= kRestSeconds) endTurn();
             break;

@@ -38,6 +38,7 @@ class Match {
     static constexpr float kFuelPixels = 100.0f;
     static constexpr float kRestSeconds = 1.0f;
     static constexpr float kPopupSeconds = 1.0f;
+    static constexpr float kLongestSettling = 15.0f;  // after the shot, the turn ends at last
 
     Match(World& world, MatchSettings settings) : world_(world), settings_(settings) {}
 
@@ -96,6 +97,7 @@ class Match {
     Phase phase_ = Phase::Opening;
     float timeLeft_ = kTurnSeconds;
     float rest_ = 0.0f;
+    float settling_ = 0.0f;  // seconds since the shot
     float fuel_ = kFuelPixels;
     float xBefore_ = 0.0f;
     bool droveThisStep_ = false;
