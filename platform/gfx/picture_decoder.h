@@ -1,0 +1,36 @@
+#pragma once
+// Picture decoding for textures: the format is told from the bytes (not from a file name), the
+// size is read from the header and checked before any pixel is allocated, and each format goes
+// to its own decoder (PNG: libpng, JPEG: libjpeg-turbo, BMP and TGA: stb_image).
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace gfx {
+
+enum class PictureFormat { Png, Jpeg, Bmp, Tga };
+
+struct PictureHeader {
+    PictureFormat format;
+    uint32_t width, height;
+};
+
+// Reads the format and size from the first bytes without decoding anything. False when the
+// bytes are no picture of a known format, declare an empty picture, or are too few to hold the
+// pixels they declare (for the formats whose smallest encoding is known: TGA, BMP, JPEG).
+bool readPictureHeader(const uint8_t* data, size_t size, PictureHeader* header);
+
+// A decoded picture: A8R8G8B8 pixels, rows top-down.
+struct Picture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> argb;
+};
+
+enum class DecodeStatus { Ok, NotAPicture, TooLarge, OutOfMemory };
+
+// Decodes a picture no larger than `maxSide` on either side. TooLarge is decided from the
+// header, before anything is allocated.
+DecodeStatus decodePicture(const uint8_t* data, size_t size, uint32_t maxSide, Picture* picture);
+
+}  // namespace gfx
