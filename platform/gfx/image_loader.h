@@ -32,9 +32,10 @@ Result createTextureFromMemoryEx(Device* device, const void* data, size_t size, 
                                  uint32_t mipFilter, uint32_t colourKey, ImageInfo* info,
                                  Texture** texture);
 
-// The size a picture's header declares, read without decoding: kInvalidData when the bytes
-// are no picture the loader accepts (or too few for the size they declare), kInvalidCall for a
-// null output. The file variant reads the file as createTextureFromFileEx does.
+// The size a picture's header declares, read without decoding (whether or not the rest of the
+// bytes hold that picture): kInvalidData when the bytes are no picture of a format the loader
+// accepts, kInvalidCall for a null output. The file variant reads the file as
+// createTextureFromFileEx does.
 Result getImageInfoFromMemory(const void* data, size_t size, ImageInfo* info);
 Result getImageInfoFromFile(const std::string& path, ImageInfo* info);
 

@@ -37,7 +37,7 @@ uint64_t ceilDiv(uint64_t a, uint64_t b) {
 bool readPngHeader(const uint8_t* data, size_t size, PictureHeader* header) {
     constexpr size_t kIhdrEnd = 8 + 8 + 13;  // signature, chunk length and type, IHDR data
     if (size < kIhdrEnd || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
-    *header = {PictureFormat::Png, be32(data + 16), be32(data + 20)};
+    *header = {PictureFormat::Png, be32(data + 16), be32(data + 20), true};
     return true;
 }
 
@@ -50,10 +50,10 @@ bool isOtherFrameMarker(uint8_t marker) {
     return marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// Every block of every component costs at least one bit of entropy-coded data (its DC code in
-// the first scan that covers it), so a file shorter than that cannot hold the picture.
-bool jpegLongEnough(const uint8_t* frame, size_t frameLength, uint32_t width, uint32_t height,
-                    size_t fileSize) {
+// The number of 8x8 blocks of all components of a frame; false when the frame header holds
+// a component count or sampling factors the decoder does not take.
+bool countJpegBlocks(const uint8_t* frame, size_t frameLength, uint32_t width, uint32_t height,
+                     uint64_t* blocks) {
     constexpr size_t kComponentsAt = 5, kComponentBytes = 3;
     const uint32_t components = frame[kComponentsAt];
     if (components != 1 && components != 3) return false;
@@ -67,14 +67,14 @@ bool jpegLongEnough(const uint8_t* frame, size_t frameLength, uint32_t width, ui
         maxH = std::max(maxH, h);
         maxV = std::max(maxV, v);
     }
-    uint64_t blocks = 0;
+    *blocks = 0;
     for (uint32_t c = 0; c < components; ++c) {
         const uint32_t h = sampling[c * kComponentBytes] >> 4;
         const uint32_t v = sampling[c * kComponentBytes] & 15;
-        blocks += ceilDiv(ceilDiv(uint64_t{width} * h, maxH), 8) *
-                  ceilDiv(ceilDiv(uint64_t{height} * v, maxV), 8);
+        *blocks += ceilDiv(ceilDiv(uint64_t{width} * h, maxH), 8) *
+                   ceilDiv(ceilDiv(uint64_t{height} * v, maxV), 8);
     }
-    return uint64_t{fileSize} * 8 >= blocks;
+    return true;
 }
 
 // Walks the marker segments up to the frame header.
@@ -96,9 +96,16 @@ bool readJpegHeader(const uint8_t* data, size_t size, PictureHeader* header) {
         if (isFrameMarker(marker)) {
             constexpr size_t kFrameHeaderBytes = 6;  // precision, height, width
             if (length - 2 < kFrameHeaderBytes || segment[0] != 8) return false;
-            *header = {PictureFormat::Jpeg, be16(segment + 3), be16(segment + 1)};
-            return header->width > 0 && header->height > 0 &&
-                   jpegLongEnough(segment, length - 2, header->width, header->height, size);
+            const uint32_t width = be16(segment + 3), height = be16(segment + 1);
+            uint64_t blocks = 0;
+            if (width == 0 || height == 0 ||
+                !countJpegBlocks(segment, length - 2, width, height, &blocks)) {
+                return false;
+            }
+            // Every block costs at least one bit of coded data (its DC code in the first scan
+            // that covers it).
+            *header = {PictureFormat::Jpeg, width, height, uint64_t{size} * 8 >= blocks};
+            return true;
         }
         at += 1 + length;
     }
@@ -134,8 +141,8 @@ bool readBmpHeader(const uint8_t* data, size_t size, PictureHeader* header) {
     }
     if (width == 0 || height == 0 || planes != 1 || !isBmpDepth(bits)) return false;
     // The rows without their padding: no valid file is shorter.
-    if (ceilDiv(uint64_t{width} * bits, 8) * height > size) return false;
-    *header = {PictureFormat::Bmp, width, height};
+    *header = {PictureFormat::Bmp, width, height,
+               ceilDiv(uint64_t{width} * bits, 8) * height <= size};
     return true;
 }
 
@@ -164,8 +171,7 @@ bool readTgaHeader(const uint8_t* data, size_t size, PictureHeader* header) {
     constexpr uint64_t kMaxRun = 128;
     const uint64_t leastData =
         rle ? ceilDiv(pixels, kMaxRun) * (1 + pixelBytes) : pixels * pixelBytes;
-    if (kHeaderBytes + idBytes + leastData > size) return false;
-    *header = {PictureFormat::Tga, width, height};
+    *header = {PictureFormat::Tga, width, height, kHeaderBytes + idBytes + leastData <= size};
     return true;
 }
 
@@ -186,6 +192,7 @@ DecodeStatus decodePicture(const uint8_t* data, size_t size, uint32_t maxSide, P
     PictureHeader header{};
     if (!readPictureHeader(data, size, &header)) return DecodeStatus::NotAPicture;
     if (header.width > maxSide || header.height > maxSide) return DecodeStatus::TooLarge;
+    if (!header.bytesSuffice) return DecodeStatus::NotAPicture;
     try {
         picture->width = header.width;
         picture->height = header.height;

@@ -14,11 +14,13 @@ enum class PictureFormat { Png, Jpeg, Bmp, Tga };
 struct PictureHeader {
     PictureFormat format;
     uint32_t width, height;
+    // False when the bytes are too few for the pixels declared, whatever they hold: known for
+    // the formats whose smallest encoding of a pixel is known (TGA, BMP, JPEG).
+    bool bytesSuffice;
 };
 
 // Reads the format and size from the first bytes without decoding anything. False when the
-// bytes are no picture of a known format, declare an empty picture, or are too few to hold the
-// pixels they declare (for the formats whose smallest encoding is known: TGA, BMP, JPEG).
+// bytes are no picture of a known format or declare an empty picture.
 bool readPictureHeader(const uint8_t* data, size_t size, PictureHeader* header);
 
 // A decoded picture: A8R8G8B8 pixels, rows top-down.
@@ -29,8 +31,8 @@ struct Picture {
 
 enum class DecodeStatus { Ok, NotAPicture, TooLarge, OutOfMemory };
 
-// Decodes a picture no larger than `maxSide` on either side. TooLarge is decided from the
-// header, before anything is allocated.
+// Decodes a picture no larger than `maxSide` on either side. TooLarge, and NotAPicture for
+// too few bytes, are decided from the header, before anything is allocated.
 DecodeStatus decodePicture(const uint8_t* data, size_t size, uint32_t maxSide, Picture* picture);
 
 }  // namespace gfx
