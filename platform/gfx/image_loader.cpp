@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -179,24 +180,24 @@ Result buildTexture(Device* device, Image& image, uint32_t levels, uint32_t usag
     return kOk;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 // The bytes of a file of at most kMaxFileBytes; kInvalidData when it cannot be read.
 Result readWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
-    std::FILE* f = platform::openFile(path, "rb");
+    const std::unique_ptr<std::FILE, FileCloser> file(platform::openFile(path, "rb"));
+    std::FILE* f = file.get();
     if (f == nullptr) return kInvalidData;
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    bool ok = size > 0 && size <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        try {
-            bytes->resize(static_cast<size_t>(size));
-        } catch (const std::bad_alloc&) {
-            std::fclose(f);
-            return kOutOfMemory;
-        }
-        ok = std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size();
+    if (size <= 0 || size > kMaxFileBytes || std::fseek(f, 0, SEEK_SET) != 0) return kInvalidData;
+    try {
+        bytes->resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
     }
-    std::fclose(f);
-    return ok ? kOk : kInvalidData;
+    return std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size() ? kOk : kInvalidData;
 }
 
 }  // namespace
