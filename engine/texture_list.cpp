@@ -1,5 +1,6 @@
 #include "engine/texture_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 #include "engine/debug_log.h"
 #include "engine/package_file.h"
 #include "platform/files/paths.h"
-#include "platform/gfx/image_loader.h"
 
 namespace kzt {
 
@@ -63,6 +63,31 @@ bool endsWith(const std::string& text, const char* tail) {
     return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
 }
 
+// False, with the reason logged, when the picture's header declares a side above `maxSide`
+// (or above what the loader decodes at all): such a picture is refused before it is decoded.
+bool withinBound(const gfx::ImageInfo& header, uint32_t maxSide, const std::string& name) {
+    const uint32_t bound = std::min(maxSide, gfx::kMaxImageSide);
+    if (header.width <= bound && header.height <= bound) return true;
+    log.Warning("Imagem %s de %ux%u pixels excede o limite de %u pixels por lado.", name.c_str(),
+                header.width, header.height, bound);
+    return false;
+}
+
+// Creates the texture from picture bytes in memory whose header is within the bound.
+gfx::Result createWithinBound(gfx::Device* device, const uint8_t* data, size_t size,
+                              uint32_t mipLevels, gfx::Format format, uint32_t filter,
+                              uint32_t colourKey, uint32_t maxSide, const std::string& name,
+                              gfx::Texture** texture) {
+    gfx::ImageInfo header{};
+    if (gfx::succeeded(gfx::getImageInfoFromMemory(data, size, &header)) &&
+        !withinBound(header, maxSide, name)) {
+        return gfx::kInvalidData;
+    }
+    return gfx::createTextureFromMemoryEx(device, data, size, mipLevels, 0, format,
+                                          gfx::Pool::Managed, filter, filter, colourKey, nullptr,
+                                          texture);
+}
+
 }  // namespace
 
 bool findBuiltInImage(const char* name, const uint8_t** data, size_t* size) {
@@ -83,7 +108,7 @@ TextureList::~TextureList() {
 
 bool TextureList::load(const char* name, const char* second, uint32_t colourKey, gfx::Format format,
                        uint32_t filter, uint32_t mipLevels, TextureSource source,
-                       PackageFile* package) {
+                       PackageFile* package, uint32_t maxSide) {
     if (device_ == nullptr) {
         log.Warning("Tentativa de carregar textura sem setar direct3d device.");
         return false;
@@ -107,6 +132,12 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
                 return false;
             }
             std::fclose(probe);
+            gfx::ImageInfo header{};
+            if (gfx::succeeded(gfx::getImageInfoFromFile(path, &header)) &&
+                !withinBound(header, maxSide, messageName)) {
+                result = gfx::kInvalidData;
+                break;
+            }
             result = gfx::createTextureFromFileEx(device_, path, mipLevels, 0, format,
                                                   gfx::Pool::Managed, filter, filter, colourKey,
                                                   nullptr, &texture);
@@ -116,9 +147,8 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
             const uint8_t* data = nullptr;
             size_t size = 0;
             if (findBuiltInImage(name, &data, &size))
-                result = gfx::createTextureFromMemoryEx(device_, data, size, mipLevels, 0, format,
-                                                        gfx::Pool::Managed, filter, filter,
-                                                        colourKey, nullptr, &texture);
+                result = createWithinBound(device_, data, size, mipLevels, format, filter,
+                                           colourKey, maxSide, messageName, &texture);
             break;
         }
         case TextureSource::Package: {
@@ -132,9 +162,8 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
                 std::free(buffer);
                 return false;
             }
-            result = gfx::createTextureFromMemoryEx(device_, buffer, static_cast<size_t>(size),
-                                                    mipLevels, 0, format, gfx::Pool::Managed,
-                                                    filter, filter, colourKey, nullptr, &texture);
+            result = createWithinBound(device_, buffer, static_cast<size_t>(size), mipLevels,
+                                       format, filter, colourKey, maxSide, messageName, &texture);
             std::free(buffer);
             break;
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/image_loader.h"
 #include "platform/gfx/texture.h"
 #include "platform/gfx/types.h"
 
@@ -50,10 +51,13 @@ class TextureList {
     //  filter:    image filter for scaling and mip levels (gfx::kFilter*, 0 = point)
     //  mipLevels: number of levels, 0 = full chain
     //  package:   the open package (Package only)
+    //  maxSide:   the largest width and height accepted, checked in the picture's header
+    //             before anything is decoded (never more than gfx::kMaxImageSide)
     // True when loaded; otherwise the reason is logged and the list is unchanged. A name
     // loaded twice is kept twice; find returns the first.
     bool load(const char* name, const char* second, uint32_t colourKey, gfx::Format format,
-              uint32_t filter, uint32_t mipLevels, TextureSource source, PackageFile* package);
+              uint32_t filter, uint32_t mipLevels, TextureSource source, PackageFile* package,
+              uint32_t maxSide = gfx::kMaxImageSide);
 
     // The first texture whose name equals `name` with A-Z folded; null when none (logged
     // when `logIfMissing`, except on an empty list).

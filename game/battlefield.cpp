@@ -19,6 +19,8 @@ constexpr int32_t kSlotCount = Battlefield::kTileCount + 1;
 constexpr int32_t kBackgroundSlot = Battlefield::kTileCount;
 constexpr int32_t kBackgroundWidth = 960;
 constexpr int32_t kBackgroundHeight = 768;
+// The largest background picture a map holds (the map maker stores it at 1024x1024).
+constexpr uint32_t kMaxBackgroundSide = 1024;
 constexpr int32_t kScreenWidth = 640;
 constexpr int32_t kScreenHeight = 480;
 
@@ -101,9 +103,9 @@ bool Battlefield::load(const char* fileName, const char* directory, gfx::Format 
 
     // Tiles first, then the background: texture index t is tile t, 15 the background. A
     // picture that does not decode ends the load, so the indices can never shift.
-    const auto loadPicture = [&](const char* member, gfx::Format format) {
-        if (textures_.load(member, "", 0, format, filter, 1, kzt::TextureSource::Package,
-                           &package)) {
+    const auto loadPicture = [&](const char* member, gfx::Format format, uint32_t maxSide) {
+        if (textures_.load(member, "", 0, format, filter, 1, kzt::TextureSource::Package, &package,
+                           maxSide)) {
             return true;
         }
         log.Warning("Erro ao carregar %s do arquivo de mapas %s.", member, fileName);
@@ -116,13 +118,13 @@ bool Battlefield::load(const char* fileName, const char* directory, gfx::Format 
             log.Warning("Faltando arquivo %s no arquivo de mapas %s.", member, fileName);
             return false;
         }
-        if (!loadPicture(member, tileFormat)) return false;
+        if (!loadPicture(member, tileFormat, kTileSize)) return false;
     }
     if (package.findIndex("fundo.tga", false) < 0) {
         log.Warning("Faltando arquivo fundo.tga no arquivo de mapas %s.", fileName);
         return false;
     }
-    if (!loadPicture("fundo.tga", backgroundFormat)) return false;
+    if (!loadPicture("fundo.tga", backgroundFormat, kMaxBackgroundSide)) return false;
 
     const int32_t maskIndex = package.findIndex("mask.raw", false);
     if (maskIndex < 0) {

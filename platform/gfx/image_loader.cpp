@@ -10,14 +10,13 @@
 #include <vector>
 
 #include "platform/files/paths.h"
+#include "platform/gfx/picture_decoder.h"
 #include "platform/gfx/pixel_formats.h"
-#include "platform/gfx/stb_bridge.h"
 
 namespace gfx {
 
 namespace {
 
-constexpr uint32_t kMaxImageSize = 8192;
 constexpr long kMaxFileBytes = 256L << 20;
 
 uint32_t nextPowerOfTwo(uint32_t v) {
@@ -181,6 +180,26 @@ Result buildTexture(Device* device, Image& image, uint32_t levels, uint32_t usag
     return kOk;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The bytes of a file of at most kMaxFileBytes; kInvalidData when it cannot be read.
+Result readWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    const std::unique_ptr<std::FILE, FileCloser> file(platform::openFile(path, "rb"));
+    std::FILE* f = file.get();
+    if (f == nullptr) return kInvalidData;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size <= 0 || size > kMaxFileBytes || std::fseek(f, 0, SEEK_SET) != 0) return kInvalidData;
+    try {
+        bytes->resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+    }
+    return std::fread(bytes->data(), 1, bytes->size(), f) == bytes->size() ? kOk : kInvalidData;
+}
+
 }  // namespace
 
 Result createTextureFromMemoryEx(Device* device, const void* data, size_t size, uint32_t levels,
@@ -195,33 +214,23 @@ Result createTextureFromMemoryEx(Device* device, const void* data, size_t size, 
     if (!succeeded(filterMode(filter, &mode))) return kInvalidCall;
     if (data == nullptr || size == 0) return kInvalidData;
 
-    int w = 0, h = 0;
-    stb::DecodeError error;
-    std::unique_ptr<uint8_t, void (*)(uint8_t*)> rgba(stb::decode(data, size, &w, &h, &error),
-                                                      &stb::freeImage);
-    if (!rgba) return error == stb::DecodeError::OutOfMemory ? kOutOfMemory : kInvalidData;
-    if (w <= 0 || h <= 0 || static_cast<uint32_t>(w) > kMaxImageSize ||
-        static_cast<uint32_t>(h) > kMaxImageSize) {
-        return kInvalidData;
+    Picture picture;
+    switch (decodePicture(static_cast<const uint8_t*>(data), size, kMaxImageSide, &picture)) {
+        case DecodeStatus::Ok:
+            break;
+        case DecodeStatus::OutOfMemory:
+            return kOutOfMemory;
+        case DecodeStatus::NotAPicture:
+        case DecodeStatus::TooLarge:
+            return kInvalidData;
     }
-    if (info != nullptr) *info = ImageInfo{static_cast<uint32_t>(w), static_cast<uint32_t>(h)};
-
-    Image image;
-    try {
-        image.width = static_cast<uint32_t>(w);
-        image.height = static_cast<uint32_t>(h);
-        image.pixels.resize(size_t{image.width} * image.height);
-    } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
+    if (info != nullptr) *info = ImageInfo{picture.width, picture.height};
+    if (colourKey != 0) {
+        for (uint32_t& argb : picture.argb) {
+            if (argb == colourKey) argb = 0;  // the key becomes transparent black
+        }
     }
-    const uint8_t* p = rgba.get();
-    for (uint32_t& out : image.pixels) {
-        uint32_t argb = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-        if (colourKey != 0 && argb == colourKey) argb = 0;  // the key becomes transparent black
-        out = argb;
-        p += 4;
-    }
-    rgba.reset();
+    Image image{picture.width, picture.height, std::move(picture.argb)};
     return buildTexture(device, image, levels, usage, format, pool, mode, texture);
 }
 
@@ -232,25 +241,27 @@ Result createTextureFromFileEx(Device* device, const std::string& path, uint32_t
     if (texture == nullptr) return kInvalidCall;
     *texture = nullptr;
     if (device == nullptr) return kInvalidCall;
-    std::FILE* f = platform::openFile(path, "rb");
-    if (f == nullptr) return kInvalidData;
     std::vector<uint8_t> bytes;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    bool ok = size > 0 && size <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        try {
-            bytes.resize(static_cast<size_t>(size));
-        } catch (const std::bad_alloc&) {
-            std::fclose(f);
-            return kOutOfMemory;
-        }
-        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    }
-    std::fclose(f);
-    if (!ok) return kInvalidData;
+    const Result read = readWholeFile(path, &bytes);
+    if (!succeeded(read)) return read;
     return createTextureFromMemoryEx(device, bytes.data(), bytes.size(), levels, usage, format,
                                      pool, filter, mipFilter, colourKey, info, texture);
+}
+
+Result getImageInfoFromMemory(const void* data, size_t size, ImageInfo* info) {
+    if (info == nullptr) return kInvalidCall;
+    PictureHeader header{};
+    if (!readPictureHeader(static_cast<const uint8_t*>(data), size, &header)) return kInvalidData;
+    *info = ImageInfo{header.width, header.height};
+    return kOk;
+}
+
+Result getImageInfoFromFile(const std::string& path, ImageInfo* info) {
+    if (info == nullptr) return kInvalidCall;
+    std::vector<uint8_t> bytes;
+    const Result read = readWholeFile(path, &bytes);
+    if (!succeeded(read)) return read;
+    return getImageInfoFromMemory(bytes.data(), bytes.size(), info);
 }
 
 Result createBlankTexture(Device* device, uint32_t width, uint32_t height, uint32_t levels,

@@ -11,6 +11,9 @@
 
 namespace gfx {
 
+// The largest picture side the loader decodes: the largest texture the device is asked for.
+inline constexpr uint32_t kMaxImageSide = 4096;
+
 struct ImageInfo {
     uint32_t width, height;  // of the image as decoded
 };
@@ -18,7 +21,8 @@ struct ImageInfo {
 // `filter`, `mipFilter`: kFilterNone/kFilterPoint/kFilterLinear (0 = point). `levels` 0: a
 // full chain. `colourKey` 0: none. Results: kOk; kOutOfVideoMemory or kOutOfMemory when the
 // texture cannot be allocated; kInvalidData when the bytes are not a decodable image or the
-// image is 0x0 or larger than 8192 on a side; kInvalidCall for a null device or output.
+// image is 0x0 or larger than kMaxImageSide on a side (told from the header, before anything
+// is decoded); kInvalidCall for a null device or output.
 Result createTextureFromFileEx(Device* device, const std::string& path, uint32_t levels,
                                uint32_t usage, Format format, Pool pool, uint32_t filter,
                                uint32_t mipFilter, uint32_t colourKey, ImageInfo* info,
@@ -27,6 +31,13 @@ Result createTextureFromMemoryEx(Device* device, const void* data, size_t size, 
                                  uint32_t usage, Format format, Pool pool, uint32_t filter,
                                  uint32_t mipFilter, uint32_t colourKey, ImageInfo* info,
                                  Texture** texture);
+
+// The size a picture's header declares, read without decoding (whether or not the rest of the
+// bytes hold that picture): kInvalidData when the bytes are no picture of a format the loader
+// accepts, kInvalidCall for a null output. The file variant reads the file as
+// createTextureFromFileEx does.
+Result getImageInfoFromMemory(const void* data, size_t size, ImageInfo* info);
+Result getImageInfoFromFile(const std::string& path, ImageInfo* info);
 
 // A blank (zeroed) texture, as the utility library creates it: the device's createTexture
 // with a null-device check. Results as Device::createTexture.

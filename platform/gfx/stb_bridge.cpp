@@ -4,7 +4,7 @@
 #include "platform/gfx/stb_bridge.h"
 
 #include <climits>
-#include <cstring>
+#include <memory>
 
 #if defined(__clang__)
 #pragma clang diagnostic push
@@ -21,14 +21,13 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #pragma GCC diagnostic ignored "-Wstringop-overflow"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #endif
 
-// Images larger than the device's textures are refused before any pixel is allocated.
+// Callers check the header first; this is the library's own last bound.
 #define STBI_MAX_DIMENSIONS 8192
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_PNG
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
 #define STB_IMAGE_IMPLEMENTATION
@@ -45,25 +44,22 @@
 
 namespace gfx::stb {
 
-uint8_t* decode(const void* data, size_t size, int* width, int* height, DecodeError* error) {
-    *error = DecodeError::NotAnImage;
-    if (data == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX)) return nullptr;
-    int channels = 0;
-    uint8_t* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data),
-                                            static_cast<int>(size), width, height, &channels, 4);
-    if (pixels == nullptr) {
-        const char* reason = stbi_failure_reason();
-        if (reason != nullptr && std::strcmp(reason, "Out of memory") == 0) {
-            *error = DecodeError::OutOfMemory;
-        }
-        return nullptr;
+bool decodeBmpOrTga(const uint8_t* data, size_t size, Picture* picture) {
+    if (size > static_cast<size_t>(INT_MAX)) return false;
+    int width = 0, height = 0, channels = 0;
+    const std::unique_ptr<stbi_uc, void (*)(void*)> rgba(
+        stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4),
+        &stbi_image_free);
+    if (!rgba || static_cast<uint32_t>(width) != picture->width ||
+        static_cast<uint32_t>(height) != picture->height) {
+        return false;
     }
-    *error = DecodeError::None;
-    return pixels;
-}
-
-void freeImage(uint8_t* pixels) {
-    stbi_image_free(pixels);
+    const stbi_uc* p = rgba.get();
+    for (uint32_t& out : picture->argb) {
+        out = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+        p += 4;
+    }
+    return true;
 }
 
 bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,

@@ -6,14 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/gfx/picture_decoder.h"
+
 namespace gfx::stb {
 
-enum class DecodeError { None, NotAnImage, OutOfMemory };
-
-// Decodes BMP, TGA, JPEG or PNG bytes into RGBA8 (4 bytes per pixel, rows top-down). The
-// result must be given back with freeImage. Null on failure, with the reason in `error`.
-uint8_t* decode(const void* data, size_t size, int* width, int* height, DecodeError* error);
-void freeImage(uint8_t* pixels);
+// Decodes BMP or TGA bytes into `picture`, whose size (from the header) is already set and
+// whose pixels are allocated. False when the bytes do not decode to that size.
+bool decodeBmpOrTga(const uint8_t* data, size_t size, Picture* picture);
 
 // Writes `channels`-byte pixels as a PNG file.
 bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,

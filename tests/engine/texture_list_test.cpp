@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/package_file.h"
+#include "platform/gfx/stb_bridge.h"
 #include "tests/engine/draw2d_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/common/package_writer.h"
@@ -189,15 +190,28 @@ TEST_F(TextureListTest, ImagesThatCannotBeTexturesAreRefusedAndTheListStaysAsItW
     list.setDevice(device.device());
     ASSERT_TRUE(list.load("boa.tga", "", 0, gfx::Format::A1R5G5B5, 2, 1,
                           kzt::TextureSource::Package, &scene.package));
-    for (const char* name : {"texto.tga", "vazia.tga", "larga.tga", "alta.tga"}) {
+    struct Case {
+        const char* name;
+        const char* headerRefusal;  // the line that refuses it from its header, if any
+    };
+    const Case cases[] = {
+        {"texto.tga", nullptr},
+        {"vazia.tga", nullptr},
+        {"larga.tga", "Imagem larga.tga de 8193x1 pixels excede o limite de 4096 pixels por lado."},
+        {"alta.tga", "Imagem alta.tga de 1x8193 pixels excede o limite de 4096 pixels por lado."},
+    };
+    for (const Case& c : cases) {
         LogCapture capture;
-        EXPECT_FALSE(list.load(name, "", 0, gfx::Format::A1R5G5B5, 2, 1,
+        EXPECT_FALSE(list.load(c.name, "", 0, gfx::Format::A1R5G5B5, 2, 1,
                                kzt::TextureSource::Package, &scene.package));
-        EXPECT_EQ(capture.lines(),
-                  std::vector<std::string>{
-                      std::string(">WARNING: Erro inesperado ao carregar textura ") + name + "."});
+        std::vector<std::string> expected;
+        if (c.headerRefusal != nullptr)
+            expected.push_back(std::string(">WARNING: ") + c.headerRefusal);
+        expected.push_back(std::string(">WARNING: Erro inesperado ao carregar textura ") + c.name +
+                           ".");
+        EXPECT_EQ(capture.lines(), expected);
         EXPECT_EQ(list.count(), 1u);
-        EXPECT_EQ(list.find(name, false), nullptr);
+        EXPECT_EQ(list.find(c.name, false), nullptr);
     }
     // No package at all fails like any load.
     EXPECT_FALSE(list.load("boa.tga", "", 0, gfx::Format::A1R5G5B5, 2, 1,
@@ -205,6 +219,59 @@ TEST_F(TextureListTest, ImagesThatCannotBeTexturesAreRefusedAndTheListStaysAsItW
     EXPECT_FALSE(list.load("boa.tga", "", 0, gfx::Format::A1R5G5B5, 2, 1,
                            static_cast<kzt::TextureSource>(7), &scene.package));
     EXPECT_EQ(list.count(), 1u);
+}
+
+// The caller's bound is checked in the header, before decoding, from every source; the
+// loader's own bound (4096) holds whatever the caller asks.
+TEST_F(TextureListTest, PicturesOverTheBoundAreRefusedFromTheirHeader) {
+    const std::string bomb = draw2d_test::makeTgaHeaderOnly(4097, 4097, 0);  // 18 bytes
+    PackageScene scene({{"grande.tga", solidTga(300, 2, 0xFF00FF00)}, {"bomba.tga", bomb}});
+    writeFile(scene.dir / "grande.tga", solidTga(300, 2, 0xFF00FF00));
+    const std::string directory = scene.dir.path().string() + "/";
+    struct Case {
+        const char* name;
+        kzt::TextureSource source;
+        uint32_t maxSide;
+        const char* refusal;  // null: loads
+    };
+    const Case cases[] = {
+        {"grande.tga", kzt::TextureSource::Package, 256,
+         "Imagem grande.tga de 300x2 pixels excede o limite de 256 pixels por lado."},
+        {"grande.tga", kzt::TextureSource::File, 256,
+         "Imagem grande.tga de 300x2 pixels excede o limite de 256 pixels por lado."},
+        {"grande.tga", kzt::TextureSource::Package, 300, nullptr},
+        {"bomba.tga", kzt::TextureSource::Package, 8192,
+         "Imagem bomba.tga de 4097x4097 pixels excede o limite de 4096 pixels por lado."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.maxSide));
+        kzt::TextureList list;
+        list.setDevice(device.device());
+        LogCapture capture;
+        const bool loaded = list.load(c.name, directory.c_str(), 0, gfx::Format::A8R8G8B8, 2, 1,
+                                      c.source, &scene.package, c.maxSide);
+        EXPECT_EQ(loaded, c.refusal == nullptr);
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(
+                capture.lines(),
+                (std::vector<std::string>{
+                    std::string(">WARNING: ") + c.refusal,
+                    std::string(">WARNING: Erro inesperado ao carregar textura ") + c.name + "."}));
+        }
+    }
+}
+
+// The decoder is picked from the bytes: a JPEG under a .tga name decodes as a JPEG.
+TEST_F(TextureListTest, AJpegUnderATgaNameDecodes) {
+    testing_support::TempDir scratch;
+    const std::vector<uint8_t> rgb(8 * 8 * 3, 0x80);
+    ASSERT_TRUE(gfx::stb::writeJpeg((scratch / "x.jpg").string(), rgb.data(), 8, 8, 90));
+    PackageScene scene({{"foto.tga", testing_support::readFile(scratch / "x.jpg")}});
+    kzt::TextureList list;
+    list.setDevice(device.device());
+    ASSERT_TRUE(list.load("foto.tga", "", 0, gfx::Format::A8R8G8B8, 2, 1,
+                          kzt::TextureSource::Package, &scene.package));
+    EXPECT_EQ(describe(list.find("foto.tga", false)).width, 8u);
 }
 
 TEST_F(TextureListTest, OutOfTextureMemoryHasItsOwnMessage) {

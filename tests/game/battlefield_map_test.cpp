@@ -25,6 +25,16 @@ namespace {
 
 constexpr const char* kMapName = "test.map";
 
+// A run-length TGA of 20 bytes declaring a square of `side`: one packet where millions of
+// pixels are declared.
+std::string tinyRleTga(uint32_t side) {
+    std::string tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 2; ++i)
+        tga += {static_cast<char>(side & 255), static_cast<char>(side >> 8)};
+    tga += {32, 0x28, '\xFF', 0};
+    return tga;
+}
+
 // A prepared battlefield on the device, and a directory for map packages.
 class MapTest : public testing::Test {
   protected:
@@ -104,6 +114,19 @@ TEST_F(MapTest, RefusedPackagesSayWhyAndLeaveNoTerrain) {
          [](MapLayout& s) { s.members["mask.raw"].push_back('\0'); }},
         {"a tile that is no picture", "Erro ao carregar 05.tga do arquivo de mapas " + map + ".",
          [](MapLayout& s) { s.members["05.tga"] = "not a picture"; }},
+        {"every tile 20 bytes declaring 8192x8192",
+         "Imagem 01.tga de 8192x8192 pixels excede o limite de 256 pixels por lado.",
+         [](MapLayout& s) {
+             for (int t = 1; t <= 15; ++t) {
+                 s.members[(t < 10 ? "0" : "") + std::to_string(t) + ".tga"] = tinyRleTga(8192);
+             }
+         }},
+        {"a tile larger than a tile",
+         "Imagem 09.tga de 257x257 pixels excede o limite de 256 pixels por lado.",
+         [](MapLayout& s) { s.members["09.tga"] = tinyRleTga(257); }},
+        {"a background larger than a map holds",
+         "Imagem fundo.tga de 2048x2048 pixels excede o limite de 1024 pixels por lado.",
+         [](MapLayout& s) { s.members["fundo.tga"] = tinyRleTga(2048); }},
         {"a background that is no picture",
          "Erro ao carregar fundo.tga do arquivo de mapas " + map + ".",
          [](MapLayout& s) { s.members["fundo.tga"] = std::string(300, '\x7f'); }},

@@ -1,18 +1,23 @@
-// Drawing allocates nothing: every allocation of this test program goes through the counting
-// operators below (a program of its own, so the other tests keep the sanitizer's checks).
+// Drawing allocates nothing, and refused pictures nothing of their size: every allocation of this
+// test program goes through the counting operators below (a program of its own, so the other tests
+// keep the sanitizer's checks).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
+#include "platform/gfx/image_loader.h"
 #include "tests/platform/gfx_fixture.h"
 
 namespace {
 size_t gAllocations = 0;
+size_t gLargestAllocation = 0;
 
 void* counted(size_t size) {
     ++gAllocations;
+    gLargestAllocation = std::max(gLargestAllocation, size);
     return std::malloc(size == 0 ? 1 : size);
 }
 }  // namespace
@@ -91,6 +96,28 @@ TEST(GfxDevice, DrawingAllocatesNothing) {
     }
     ASSERT_EQ(d->endScene(), gfx::kOk);
     EXPECT_EQ(gAllocations, before);
+}
+
+// A picture refused from its header costs no more than its own bytes: nothing the size of
+// the declared pixels is allocated.
+TEST(GfxImage, RefusedPicturesAllocateNothingTheirSize) {
+    DeviceFixture f;
+    for (const uint32_t side : {4097u, 4096u}) {
+        SCOPED_TRACE(side);
+        // Run-length TGA, 32 bits: the 18-byte header and one packet header of 2 bytes.
+        std::vector<uint8_t> tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        for (int i = 0; i < 2; ++i)
+            tga.insert(tga.end(), {uint8_t(side & 255), uint8_t(side >> 8)});
+        tga.insert(tga.end(), {32, 0x28, 0xFF, 0});
+        ASSERT_EQ(tga.size(), 20u);
+        gLargestAllocation = 0;
+        gfx::Texture* t = nullptr;
+        EXPECT_EQ(gfx::createTextureFromMemoryEx(
+                      f.device(), tga.data(), tga.size(), 1, 0, gfx::Format::A8R8G8B8,
+                      gfx::Pool::Managed, gfx::kFilterPoint, gfx::kFilterPoint, 0, nullptr, &t),
+                  gfx::kInvalidData);
+        EXPECT_LT(gLargestAllocation, size_t{4096});
+    }
 }
 
 }  // namespace

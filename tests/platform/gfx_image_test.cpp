@@ -129,15 +129,27 @@ Bytes viaFile(const std::function<bool(const std::string&)>& write) {
     return Bytes(s.begin(), s.end());
 }
 
-Bytes makePng(const Picture& p) {
-    std::vector<uint8_t> rgba;
+// `channels`: 4 RGBA, 3 RGB, 1 grey (the red channel).
+Bytes makePng(const Picture& p, int channels = 4) {
+    std::vector<uint8_t> bytes;
     for (uint32_t c : p.argb) {
-        rgba.insert(rgba.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                 static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)});
+        const uint8_t rgba[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                 static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 24)};
+        bytes.insert(bytes.end(), rgba, rgba + channels);
     }
     return viaFile([&](const std::string& path) {
-        return gfx::stb::writePng(path, rgba.data(), p.width, p.height, 4);
+        return gfx::stb::writePng(path, bytes.data(), p.width, p.height, channels);
     });
+}
+
+// What a PNG of `channels` keeps of `p`: opaque without alpha, grey from red.
+Picture asStoredInPng(const Picture& p, int channels) {
+    Picture kept = p;
+    for (uint32_t& c : kept.argb) {
+        if (channels == 1) c = 0x010101u * ((c >> 16) & 255);
+        if (channels < 4) c |= 0xFF000000u;
+    }
+    return kept;
 }
 
 Bytes makeJpeg(const Picture& p) {
@@ -183,6 +195,7 @@ TEST(GfxImage, DecodesEachFileType) {
     DeviceFixture f;
     const Picture opaque = pattern(4, 2, false), alpha = pattern(4, 2, true);
     const Picture flat{8, 8, std::vector<uint32_t>(64, 0xFF3C78B4u)};
+    const Picture rgb = asStoredInPng(alpha, 3), grey = asStoredInPng(alpha, 1);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -192,6 +205,7 @@ TEST(GfxImage, DecodesEachFileType) {
     const Case cases[] = {
         {"bmp", makeBmp(opaque), &opaque, 0},         {"tga", makeTga(alpha, false), &alpha, 0},
         {"tga rle", makeTga(alpha, true), &alpha, 0}, {"png", makePng(alpha), &alpha, 0},
+        {"png rgb", makePng(alpha, 3), &rgb, 0},      {"png grey", makePng(alpha, 1), &grey, 0},
         {"jpeg", makeJpeg(flat), &flat, 3},
     };
     for (const Case& c : cases) {
@@ -412,6 +426,103 @@ TEST(GfxImage, ResultsTellTheCauseApart) {
               gfx::kOk);
     EXPECT_EQ(readLevel(t), std::vector<uint32_t>(16, 0u));
     t->release();
+}
+
+// Headers alone, declaring `width` x `height`, followed by `dataBytes` zero bytes.
+Bytes tgaHeader(uint32_t width, uint32_t height, bool rle, size_t dataBytes) {
+    Bytes b = {0, 0, static_cast<uint8_t>(rle ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    put16(b, width);
+    put16(b, height);
+    b.push_back(32);
+    b.push_back(0x28);
+    b.resize(b.size() + dataBytes);
+    return b;
+}
+
+Bytes pngHeader(uint32_t width, uint32_t height) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back((v >> shift) & 255);
+    }
+    b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});  // 8-bit RGBA, then the chunk's check
+    return b;
+}
+
+// A frame header of three components (4:2:0) and nothing coded.
+Bytes jpegHeader(uint32_t width, uint32_t height) {
+    Bytes b = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8};
+    for (uint32_t v : {height, width}) {
+        b.push_back(static_cast<uint8_t>(v >> 8));
+        b.push_back(v & 255);
+    }
+    b.insert(b.end(), {3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1, 0xFF, 0xD9});
+    return b;
+}
+
+// Pictures whose header declares more than the device takes, or more pixels than their bytes
+// can hold, are refused from the header: no texture memory is taken (the allocation counts
+// are checked in gfx_alloc_test).
+TEST(GfxImage, PicturesAreRefusedFromTheirHeader) {
+    DeviceFixture f;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        uint32_t width, height;  // as the header declares them
+    };
+    const Case cases[] = {
+        {"rle tga of 20 bytes, 4097 square", tgaHeader(4097, 4097, true, 2), 4097, 4097},
+        {"rle tga of 20 bytes, 4096 square", tgaHeader(4096, 4096, true, 2), 4096, 4096},
+        {"tga of one row, 300 square", tgaHeader(300, 300, false, 300 * 4), 300, 300},
+        {"bmp 9000 wide", makeBmp(pattern(2, 2, false), 9000), 9000, 2},
+        {"png 5000 square", pngHeader(5000, 5000), 5000, 5000},
+        {"jpeg 4097 wide", jpegHeader(4097, 8), 4097, 8},
+        {"jpeg of 23 bytes, 4096 square", jpegHeader(4096, 4096), 4096, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gfx::ImageInfo info{};
+        ASSERT_EQ(gfx::getImageInfoFromMemory(c.bytes.data(), c.bytes.size(), &info), gfx::kOk);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        const size_t inUse = gfx::textureMemoryInUse();
+        gfx::Texture* t = nullptr;
+        EXPECT_EQ(load(f.device(), c.bytes, gfx::Format::A8R8G8B8, &t), gfx::kInvalidData);
+        EXPECT_EQ(t, nullptr);
+        EXPECT_EQ(gfx::textureMemoryInUse(), inUse);
+    }
+    // The largest side taken, with the bytes it needs, decodes.
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(load(f.device(), makeTga(Picture{4096, 1, std::vector<uint32_t>(4096, ~0u)}, true),
+                   gfx::Format::A8R8G8B8, &t),
+              gfx::kOk);
+    EXPECT_EQ(t->width(), 4096u);
+    t->release();
+
+    gfx::ImageInfo info{};
+    const std::string text = "no picture";
+    EXPECT_EQ(gfx::getImageInfoFromMemory(text.data(), text.size(), &info), gfx::kInvalidData);
+    EXPECT_EQ(gfx::getImageInfoFromMemory(text.data(), text.size(), nullptr), gfx::kInvalidCall);
+}
+
+// The format is told from the bytes: a JPEG or PNG reaches its own decoder under any name, and
+// damaged JPEG data is refused where the library would patch it with grey.
+TEST(GfxImage, TheContentPicksTheDecoder) {
+    DeviceFixture f;
+    const Picture flat{16, 16, std::vector<uint32_t>(256, 0xFF3C78B4u)};
+    const Bytes jpeg = makeJpeg(flat);
+    testing_support::TempDir dir;
+    testing_support::writeFile(dir / "photo.tga", std::string(jpeg.begin(), jpeg.end()));
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(gfx::createTextureFromFileEx(f.device(), (dir / "photo.tga").string(), 1, 0,
+                                           gfx::Format::A8R8G8B8, gfx::Pool::Managed,
+                                           gfx::kFilterPoint, gfx::kFilterPoint, 0, nullptr, &t),
+              gfx::kOk);
+    EXPECT_LE(std::abs(static_cast<int>(gfx_test::ch(readLevel(t)[0], 1)) - 0x78), 3);
+    t->release();
+
+    const Bytes cut(jpeg.begin(), jpeg.end() - 4);  // the end marker and the last coded bytes
+    EXPECT_EQ(load(f.device(), cut, gfx::Format::A8R8G8B8, &t), gfx::kInvalidData);
+    EXPECT_EQ(t, nullptr);
 }
 
 // Damaged files never crash or read outside their bytes: every truncation and many single-bit
