@@ -13,6 +13,7 @@
 #include "engine/gdi_font.h"
 #include "engine/graphics_device.h"
 #include "engine/input_devices.h"
+#include "platform/gfx/headless_presenter.h"
 #include "platform/input/input_source.h"
 #include "platform/window/window.h"
 
@@ -165,6 +166,87 @@ TEST_F(SdlWindowTest, TheGraphicsDeviceShowsItsFramesInTheWindow) {
     for (uint32_t y = 200; y < 216; ++y)
         for (uint32_t x = 300; x < 380; ++x) white += shownAt(x, y) == 0xFFFFFF;
     EXPECT_GT(white, 20);
+}
+
+// A window opened larger than the game's picture, as after a resize: the device still renders
+// 640x480, the picture is scaled into the window with bars, and the pointer maps back through
+// them. The shown window is saved as sdl_window_scaled_<mode>.png for looking at.
+TEST(SdlWindowScaled, ThePictureIsLetterboxedAndThePointerMapsThroughTheBars) {
+    struct Case {
+        const char* name;
+        platform::ScaleMode mode;
+        int32_t width, height;
+        platform::PictureRect picture;
+    };
+    const Case cases[] = {
+        {"integer", platform::ScaleMode::Integer, 1280, 720, {320, 120, 640, 480}},
+        {"linear", platform::ScaleMode::Linear, 1280, 720, {160, 0, 960, 720}},
+        {"nearest", platform::ScaleMode::Nearest, 1000, 1000, {0, 125, 1000, 750}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::WindowOptions options;
+        options.windowWidth = c.width;
+        options.windowHeight = c.height;
+        options.scaling = c.mode;
+        std::string error;
+        auto window = platform::Window::createSdl(options, &error);
+        if (!window) GTEST_SKIP() << "no display: " << error;
+        window->show();
+        window->keepLastFrame(true);
+
+        kzt::GraphicsDevice graphics;
+        ASSERT_TRUE(graphics.Init(window.get(), false, 640, 480, 0, 10.0f, false));
+        kzt::GdiFont font;
+        ASSERT_TRUE(font.create(graphics.GetDevice(), 16, 1, 0, 0, 1, "Verdana"));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(graphics.BeginFrame());
+            ASSERT_TRUE(graphics.Clear(0xFF2050A0));
+            ASSERT_TRUE(font.drawText(260, 230, 0xFFFFFFFF, "Shellcast %s", c.name));
+            ASSERT_TRUE(graphics.EndFrame());
+            ASSERT_TRUE(graphics.Flip());
+            platform::WindowEvent event;
+            while (window->pollEvent(&event)) {
+            }
+        }
+
+        // The window kept its size: the device's client size did not shrink it.
+        std::vector<uint32_t> shown;
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(window->lastFrame(&shown, &w, &h));
+        ASSERT_EQ(w, static_cast<uint32_t>(c.width));
+        ASSERT_EQ(h, static_cast<uint32_t>(c.height));
+        EXPECT_EQ(window->pictureInWindow(), c.picture);
+        const auto at = [&](int32_t x, int32_t y) {
+            return shown[static_cast<size_t>(y) * w + static_cast<size_t>(x)] & 0xFFFFFF;
+        };
+        const platform::PictureRect& r = c.picture;
+        // Inside the picture near its corners: the clear colour; just outside: black bars.
+        EXPECT_EQ(at(r.x + 2, r.y + 2), 0x2050A0u);
+        EXPECT_EQ(at(r.x + r.width - 3, r.y + r.height - 3), 0x2050A0u);
+        if (r.x > 0) {
+            EXPECT_EQ(at(r.x - 2, r.y + 10), 0u);
+            EXPECT_EQ(at(r.x + r.width + 1, r.y + 10), 0u);
+        }
+        if (r.y > 0) {
+            EXPECT_EQ(at(r.x + 10, r.y - 2), 0u);
+            EXPECT_EQ(at(r.x + 10, r.y + r.height + 1), 0u);
+        }
+        // The pointer: the picture's corners are the client's corners, the bars lie outside.
+        int32_t x = 0, y = 0;
+        window->windowToClient(r.x, r.y, &x, &y);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        window->windowToClient(r.x + r.width - 1, r.y + r.height - 1, &x, &y);
+        EXPECT_EQ(x, 639);
+        EXPECT_EQ(y, 479);
+        window->windowToClient(r.x - 1, r.y - 1, &x, &y);
+        EXPECT_LT(x, r.x > 0 ? 0 : 1);
+        EXPECT_LT(y, r.y > 0 ? 0 : 1);
+
+        const std::string file = std::string("sdl_window_scaled_") + c.name + ".png";
+        EXPECT_TRUE(gfx::writePngFile(file, shown.data(), w, h, w)) << file;
+    }
 }
 
 TEST(SdlInputSource, IsRefusedForAHeadlessWindow) {
