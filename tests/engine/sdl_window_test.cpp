@@ -1,7 +1,8 @@
 // The SDL2 window on a real display (CTest runs this under xvfb-run): presenting frames scaled
-// to the window with their aspect ratio kept, reading the shown picture back, full screen, the
-// event pump and the SDL input source. Skipped when no display can be opened.
+// to the window with their aspect ratio kept, reading the shown picture back, full screen and
+// its keys, the event pump and the SDL input source. Skipped when no display can be opened.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -166,6 +167,59 @@ TEST_F(SdlWindowTest, TheGraphicsDeviceShowsItsFramesInTheWindow) {
     for (uint32_t y = 200; y < 216; ++y)
         for (uint32_t x = 300; x < 380; ++x) white += shownAt(x, y) == 0xFFFFFF;
     EXPECT_GT(white, 20);
+}
+
+// A key event as the keyboard would queue it.
+void pushKey(SDL_Scancode scancode, Uint16 modifiers, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    e.key.keysym.mod = modifiers;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// The key events the pump passes on, after draining it.
+std::vector<platform::WindowEvent> pumpedKeys(platform::Window& window) {
+    std::vector<platform::WindowEvent> keys;
+    platform::WindowEvent event;
+    while (window.pollEvent(&event)) {
+        if (event.type == platform::EventType::Key) keys.push_back(event);
+    }
+    return keys;
+}
+
+TEST_F(SdlWindowTest, F11AndAltEnterToggleFullScreenAndAreNotPassedOn) {
+    struct Case {
+        const char* what;
+        SDL_Scancode key;
+        Uint16 modifiers;
+    };
+    const Case cases[] = {
+        {"F11", SDL_SCANCODE_F11, KMOD_NONE},
+        {"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT},
+        {"AltGr+keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_RALT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(window->isFullscreen());
+        pushKey(c.key, c.modifiers, true);
+        pushKey(c.key, c.modifiers, false);
+        EXPECT_TRUE(pumpedKeys(*window).empty());
+        EXPECT_TRUE(window->isFullscreen());
+        pushKey(c.key, c.modifiers, true);
+        pushKey(c.key, c.modifiers, false);
+        EXPECT_TRUE(pumpedKeys(*window).empty());
+        EXPECT_FALSE(window->isFullscreen());
+    }
+    // Enter alone is the game's key: passed on, no change of mode.
+    pushKey(SDL_SCANCODE_RETURN, KMOD_NONE, true);
+    const std::vector<platform::WindowEvent> keys = pumpedKeys(*window);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].key, 28);
+    EXPECT_TRUE(keys[0].down);
+    EXPECT_FALSE(window->isFullscreen());
 }
 
 // A window opened larger than the game's picture, as after a resize: the device still renders
