@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,32 +21,17 @@ namespace {
 constexpr int kFrames = 24;
 constexpr int kSeed = 3;
 
-// Sets an environment variable (or unsets it with nullopt) for the life of the object; the
-// game inherits the environment of this test.
-class EnvironmentVariable {
-  public:
-    EnvironmentVariable(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~EnvironmentVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    EnvironmentVariable(const EnvironmentVariable&) = delete;
-    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+// Runs the game in `dir` with `args` and the environment changed by `environment` (words for
+// env(1): NAME=VALUE sets, "-u" NAME unsets); this test's own environment stays as it is.
+RunResult runWithEnvironment(const GameDir& dir, const std::vector<std::string>& environment,
+                             const std::vector<std::string>& args) {
+    std::vector<std::string> all = environment;
+    all.push_back(SHELLCAST_PATH);
+    all.push_back("--data");
+    all.push_back(dir.path().string());
+    all.insert(all.end(), args.begin(), args.end());
+    return e2e::runProgram("/usr/bin/env", all, 300);
+}
 
 // Runs `script` headless with `extra` options and returns the collision mask at exit.
 e2e::Pgm maskAfter(const std::string& script, const std::vector<std::string>& extra) {
@@ -132,17 +115,18 @@ TEST(Screenshots, F12SavesTheFramesPictureInThePicturesDirectoryAndTheLogSaysWhe
     testing_support::TempDir home;
     struct Case {
         const char* what;
-        std::optional<std::string> pictures;  // XDG_PICTURES_DIR
+        std::vector<std::string> environment;
         fs::path expectedDir;
     };
+    const std::string homeIs = "HOME=" + home.path().string();
     const Case cases[] = {
-        {"from HOME", std::nullopt, home / "Pictures" / "shellcast"},
-        {"from XDG_PICTURES_DIR", (home / "Bilder").string(), home / "Bilder" / "shellcast"},
+        {"from HOME", {"-u", "XDG_PICTURES_DIR", homeIs}, home / "Pictures" / "shellcast"},
+        {"from XDG_PICTURES_DIR",
+         {homeIs, "XDG_PICTURES_DIR=" + (home / "Bilder").string()},
+         home / "Bilder" / "shellcast"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EnvironmentVariable homeVariable("HOME", home.path().string());
-        EnvironmentVariable picturesVariable("XDG_PICTURES_DIR", c.pictures);
         GameDir dir;
         // F12 pressed at frame 10 and again at frame 14.
         dir.writeFile("shot.input",
@@ -153,7 +137,7 @@ TEST(Screenshots, F12SavesTheFramesPictureInThePicturesDirectoryAndTheLogSaysWhe
               std::string("--screenshot-every"), std::string("1"), (dir / "frames").string()}) {
             args.push_back(a);
         }
-        const RunResult r = dir.run(args);
+        const RunResult r = runWithEnvironment(dir, c.environment, args);
         ASSERT_EQ(r.status, 0) << r.err;
 
         // Two PNG files and nothing else (no temporary file left behind).
@@ -182,14 +166,12 @@ TEST(Screenshots, F12SavesTheFramesPictureInThePicturesDirectoryAndTheLogSaysWhe
 }
 
 TEST(Screenshots, WithoutAPicturesDirectoryTheLogWarnsAndTheGameGoesOn) {
-    EnvironmentVariable homeVariable("HOME", std::nullopt);
-    EnvironmentVariable picturesVariable("XDG_PICTURES_DIR", std::nullopt);
     GameDir dir;
     dir.writeFile("shot.input", "3 key down F12\n4 key up F12\n");
     std::vector<std::string> args = headlessArgs(8, kSeed);
     args.push_back("--input");
     args.push_back((dir / "shot.input").string());
-    const RunResult r = dir.run(args);
+    const RunResult r = runWithEnvironment(dir, {"-u", "HOME", "-u", "XDG_PICTURES_DIR"}, args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(e2e::hasLine(dir.logLines(),
                              ">WARNING: Não foi possível salvar a captura de tela: no pictures "
