@@ -1,5 +1,6 @@
 // The game binary with the options of the player's display and data: the pointer mapped
-// through the bars of a scaled window, F12's screenshots, and the other maps.
+// through the bars of a scaled window, F12's screenshots, and the other maps (loaded, and
+// played: falling off the islands).
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,38 @@ TEST(Maps, MapOptionLoadsTheNamedMapAndAMissingOneLeavesAnEmptyField) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(e2e::hasLine(
         dir.logLines(), e2e::literal(">WARNING: Arquivo de mapas Nenhum.map não encontrado.")));
+}
+
+TEST(Maps, OnTheIslandsAVehicleDrivenOffTheEdgeFallsIntoTheSeaAndLeavesTheMatch) {
+    // "Jogador 01" waits for everyone to land, then drives left until the run ends: on the
+    // islands his island ends and he falls; on the test map the ground goes on to the edge.
+    struct Case {
+        const char* map;
+        bool staysInPlay;
+    };
+    const fs::path mapDir = fs::path(SHELLCAST_DATA_DIR) / "Mapas";
+    for (const Case& c : {Case{"Ilhas", false}, Case{"Mapa Teste", true}}) {
+        SCOPED_TRACE(c.map);
+        GameDir dir;
+        const std::string file = std::string(c.map) + ".map";
+        dir.writeFile("Data/Mapas/" + file, testing_support::readFile(mapDir / file));
+        dir.writeFile("drive.input", "0 mouse 320 240\n400 key down LEFT\n");
+        std::vector<std::string> args = headlessArgs(1000, 5);
+        for (const std::string& a :
+             {std::string("--match"), std::string("--map"), std::string(c.map),
+              std::string("--input"), (dir / "drive.input").string(), std::string("--dump-state"),
+              (dir / "state.json").string()}) {
+            args.push_back(a);
+        }
+        const RunResult r = dir.run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const e2e::Json state = e2e::readJson(dir / "state.json");
+        const e2e::Json& human = state["players"][0];
+        ASSERT_EQ(human["name"].string(), "Jogador 01");
+        ASSERT_EQ(human["inPlay"].type(), e2e::Json::Type::Bool);
+        EXPECT_EQ(human["inPlay"].number() != 0, c.staysInPlay);
+        EXPECT_EQ(human["y"].number() > e2e::kMapHeight, !c.staysInPlay) << human["y"].number();
+    }
 }
 
 }  // namespace
