@@ -2,11 +2,14 @@
 // back to front and the status lines.
 
 #include <cmath>
+#include <ctime>
+#include <string>
 
 #include "game/angles.h"
 #include "game/game.h"
 #include "game/labels.h"
 #include "game/match_hud.h"
+#include "game/screenshot_saver.h"
 #include "game/whole.h"
 
 namespace shellcast {
@@ -22,6 +25,7 @@ constexpr int32_t kKeyLeft = 203;
 constexpr int32_t kKeyRight = 205;
 constexpr int32_t kKeyDown = 208;
 constexpr int32_t kKeyR = 19;
+constexpr int32_t kKeyScreenshot = 88;  // F12
 
 // HUD sprite slots.
 constexpr int32_t kPointerDotSlot = 0;
@@ -106,6 +110,7 @@ void Game::runFrame() {
     const int32_t my = input_.mouseY;
     scrollAtEdges(mx, my);
     const Controls controls = readControls(mx, my);
+    const bool screenshot = input_.IsKeyPressed(kKeyScreenshot);
     markPhaseDone(FramePhase::Input);
 
     if (match_) {
@@ -118,6 +123,7 @@ void Game::runFrame() {
 
     drawScene();
     graphics_.EndFrame();
+    if (screenshot) saveScreenshotOfFrame();
     graphics_.Flip();
     markPhaseDone(FramePhase::Present);
 }
@@ -167,6 +173,18 @@ void Game::steerCamera() {
         view_.y += (target.y - view_.y) * share;
     }
     Battlefield::clampView(view_.x, view_.y);
+}
+
+// F12: the picture just drawn, into the player's pictures directory; the log says where.
+void Game::saveScreenshotOfFrame() {
+    std::string error;
+    const std::filesystem::path file = saveScreenshot(
+        graphics_.GetDevice()->backBuffer(), screenshotDirectory(), std::time(nullptr), &error);
+    if (file.empty()) {
+        log_.Warning("Não foi possível salvar a captura de tela: %s", error.c_str());
+    } else {
+        log_.Write("Captura de tela salva em %s.", file.c_str());
+    }
 }
 
 // The scene as the step left it: terrain, players and shell, labels, particles, the pointer

@@ -17,6 +17,9 @@ bool Game::createWindow() {
     platform::WindowOptions options;
     options.clientWidth = kScreenWidth;
     options.clientHeight = kScreenHeight;
+    options.windowWidth = harness_.options().windowWidth;
+    options.windowHeight = harness_.options().windowHeight;
+    options.scaling = harness_.options().scaling;
     if (harness_.options().headless) {
         window_ = platform::Window::createHeadless(options);
     } else {
@@ -151,8 +154,8 @@ void Game::startWorld(gfx::Device* device) {
 }
 
 bool Game::loadMap() {
-    return world_.battlefield().load("Mapa Teste.map", "Data\\Mapas\\", textureFormat_,
-                                     textureFilter_, gfx::Format::R5G6B5);
+    return world_.battlefield().load((harness_.options().map + ".map").c_str(), "Data\\Mapas\\",
+                                     textureFormat_, textureFilter_, gfx::Format::R5G6B5);
 }
 
 void Game::startMatch() {

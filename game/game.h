@@ -79,6 +79,7 @@ class Game {
     void playMatch(const Controls& keyboard);
     void steerCamera();
     void drawScene();
+    void saveScreenshotOfFrame();
     void drawStatus(int32_t mx, int32_t my, int32_t drawnPlayers, int32_t particleCount);
     void drawMatchStatus(int32_t drawnPlayers, int32_t particleCount);
     void markFrameStart() const;

@@ -43,6 +43,23 @@ CLI::Validator wholeNumberFrom(long long least) {
         "");
 }
 
+// "WxH": the window's size on the screen, each side 1 to 16384.
+bool parseWindowSize(const std::string& text, int32_t* width, int32_t* height) {
+    constexpr long kMaxSide = 16384;
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    const auto side = [&](const std::string& part, int32_t* value) {
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
+            part.size() > 5) {
+            return false;
+        }
+        const long v = std::stol(part);
+        *value = static_cast<int32_t>(v);
+        return v >= 1 && v <= kMaxSide;
+    };
+    return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
+}
+
 // Paths on the command line are relative to where the program was started.
 std::string fromStartDirectory(const std::filesystem::path& start, const std::string& path) {
     if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
@@ -56,6 +73,7 @@ int main(int argc, char** argv) {
     std::string dataDir;
     std::pair<int64_t, std::string> every{0, ""};
     std::pair<int64_t, std::string> at{-1, ""};
+    std::string windowSize, scale = "linear";
 
     CLI::App app{
         "KZT Shellcast beta: drive, aim, charge and fire shells over a destructible "
@@ -88,6 +106,34 @@ int main(int argc, char** argv) {
                    "Seed the random numbers with N instead of the current time")
         ->type_name("N")
         ->check(wholeNumberFrom(0));
+    app.add_option("--map", options.map, "Play the map Data/Mapas/NAME.map")
+        ->type_name("NAME")
+        ->capture_default_str()
+        ->check(
+            [](const std::string& name) -> std::string {
+                if (name.empty() || name.find_first_of("/\\") != std::string::npos) {
+                    return "'" + name + "' is not a map name (a file name without .map)";
+                }
+                return {};
+            },
+            "");
+    app.add_option("--window", windowSize,
+                   "Open the window at W x H pixels on the screen (the picture stays 640x480, "
+                   "scaled with bars); headless: the simulated window the pointer is given in")
+        ->type_name("WxH")
+        ->check(
+            [](const std::string& text) -> std::string {
+                int32_t w = 0, h = 0;
+                if (parseWindowSize(text, &w, &h)) return {};
+                return "'" + text + "' is not a window size WxH with sides of 1 to 16384";
+            },
+            "");
+    app.add_option("--scale", scale,
+                   "Scale the picture to the window: linear, nearest, or integer (the largest "
+                   "whole multiple that fits, centred)")
+        ->type_name("MODE")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"linear", "nearest", "integer"}));
     app.add_option("--lose-device-at", options.loseDeviceAt,
                    "Make the graphics device lost before frame FRAME (testing)")
         ->type_name("FRAME")
@@ -130,6 +176,9 @@ int main(int argc, char** argv) {
     options.screenshotFile = fromStartDirectory(start, at.second);
     options.dumpMask = fromStartDirectory(start, options.dumpMask);
     options.dumpState = fromStartDirectory(start, options.dumpState);
+    if (!windowSize.empty())
+        parseWindowSize(windowSize, &options.windowWidth, &options.windowHeight);
+    options.scaling = *platform::scaleModeNamed(scale);
 
     if (!enterDataDirectory(dataDir)) return 2;
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/match_settings.h"
+#include "platform/window/letterbox.h"
 
 namespace shellcast {
 
@@ -24,6 +25,14 @@ struct RunOptions {
     int64_t seed = -1;          // seed of the random numbers (-1: the current time)
     bool match = false;         // play a match (turns, damage, computer opponents)
     MatchSettings matchSettings;
+    // The map played: Data/Mapas/<map>.map.
+    std::string map = "Mapa Teste";
+    // The window's starting size on the screen (0: 640x480). Headless, a simulated window:
+    // the scripted pointer is given in its pixels and mapped through the bars.
+    int32_t windowWidth = 0;
+    int32_t windowHeight = 0;
+    // How the picture is scaled to the window.
+    platform::ScaleMode scaling = platform::ScaleMode::Linear;
 };
 
 }  // namespace shellcast

@@ -70,6 +70,11 @@ class SdlInputSource final : public InputSource {
             const uint8_t code = keyCodeFromScancode(sc);
             if (code != 0) state[code] = kHeld;
         }
+        // Alt+Enter switches the window to full screen and back; the game does not see it.
+        if ((SDL_GetModState() & KMOD_ALT) != 0) {
+            state[key::kReturn] = 0;
+            state[key::kNumpadEnter] = 0;
+        }
         return true;
     }
 

@@ -124,12 +124,11 @@ bool parseInputScript(std::string_view text, std::string_view name,
     return true;
 }
 
-ScriptedInputSource::ScriptedInputSource(std::vector<ScriptEvent> events, Window* quitTarget)
-    : events_(std::move(events)), quitTarget_(quitTarget) {}
+ScriptedInputSource::ScriptedInputSource(std::vector<ScriptEvent> events, Window* window)
+    : events_(std::move(events)), window_(window) {}
 
 std::unique_ptr<ScriptedInputSource> ScriptedInputSource::load(const std::string& path,
-                                                               Window* quitTarget,
-                                                               std::string* error) {
+                                                               Window* window, std::string* error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         if (error) *error = path + ": cannot read the input script";
@@ -139,7 +138,7 @@ std::unique_ptr<ScriptedInputSource> ScriptedInputSource::load(const std::string
     content << file.rdbuf();
     std::vector<ScriptEvent> events;
     if (!parseInputScript(content.str(), path, &events, error)) return nullptr;
-    return std::make_unique<ScriptedInputSource>(std::move(events), quitTarget);
+    return std::make_unique<ScriptedInputSource>(std::move(events), window);
 }
 
 void ScriptedInputSource::beginSample() {
@@ -163,7 +162,7 @@ void ScriptedInputSource::beginSample() {
                 y_ = event.b;
                 break;
             case ScriptEvent::Kind::Quit:
-                if (quitTarget_) quitTarget_->postQuit();
+                if (window_) window_->postQuit();
                 break;
         }
     }
@@ -186,8 +185,12 @@ bool ScriptedInputSource::readMouse(MouseSample* sample) {
 }
 
 bool ScriptedInputSource::cursorPosition(int32_t* x, int32_t* y) {
-    *x = x_;
-    *y = y_;
+    if (window_ != nullptr) {
+        window_->windowToClient(x_, y_, x, y);
+    } else {
+        *x = x_;
+        *y = y_;
+    }
     return true;
 }
 

@@ -5,7 +5,8 @@
 //
 //   <frame> key down <NAME or code>    NAME: ESCAPE, RETURN, SPACE, LEFT, RIGHT, UP, DOWN,
 //   <frame> key up <NAME or code>            A-Z, 0-9, F1-F12; or a decimal key code 0-255
-//   <frame> mouse <x> <y>              cursor in client pixels
+//   <frame> mouse <x> <y>              cursor in window pixels (the client pixels unless
+//                                      the window has a size of its own on the screen)
 //   <frame> button down <0-3>
 //   <frame> button up <0-3>
 //   <frame> quit                       as if the window were closed
@@ -35,12 +36,14 @@ bool parseInputScript(std::string_view text, std::string_view name,
 
 class ScriptedInputSource final : public InputSource {
   public:
-    // `quitTarget` receives the script's quit events (postQuit); may be null.
-    ScriptedInputSource(std::vector<ScriptEvent> events, Window* quitTarget);
+    // `window` receives the script's quit events (postQuit) and maps the cursor from its
+    // window pixels to client pixels, through the bars around the picture; may be null
+    // (then the cursor is taken as client pixels).
+    ScriptedInputSource(std::vector<ScriptEvent> events, Window* window);
 
     // Reads and parses a script file. Null with `error` set ("<path>: cannot read" or the
     // parse error naming the file and line) when it fails.
-    static std::unique_ptr<ScriptedInputSource> load(const std::string& path, Window* quitTarget,
+    static std::unique_ptr<ScriptedInputSource> load(const std::string& path, Window* window,
                                                      std::string* error);
 
     // Applies the events of the current frame, then counts the frame.
@@ -56,7 +59,7 @@ class ScriptedInputSource final : public InputSource {
     std::vector<ScriptEvent> events_;
     size_t next_ = 0;
     int64_t frame_ = 0;
-    Window* quitTarget_;
+    Window* window_;
     uint8_t keys_[256] = {};
     uint8_t buttons_[4] = {};
     int32_t x_ = 0, y_ = 0;

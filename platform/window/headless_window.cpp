@@ -13,7 +13,10 @@ namespace {
 class HeadlessWindow final : public Window {
   public:
     HeadlessWindow(const WindowOptions& options, gfx::Presenter* sink)
-        : Window(options.clientWidth, options.clientHeight), sink_(sink) {}
+        : Window(options.clientWidth, options.clientHeight, options.scaling),
+          sink_(sink),
+          windowWidth_(options.windowWidth),
+          windowHeight_(options.windowHeight) {}
 
     bool isHeadless() const override { return true; }
 
@@ -44,6 +47,13 @@ class HeadlessWindow final : public Window {
     bool isFullscreen() const override { return fullscreen_; }
 
     bool cursorPosition(int32_t*, int32_t*) const override { return false; }
+
+    // The simulated size, or the client size when none was given.
+    void windowSize(int32_t* width, int32_t* height) const override {
+        const bool simulated = windowWidth_ > 0 && windowHeight_ > 0;
+        *width = simulated ? windowWidth_ : width_;
+        *height = simulated ? windowHeight_ : height_;
+    }
 
     void messageBox(const char* caption, const char* text) override {
         std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
@@ -77,6 +87,7 @@ class HeadlessWindow final : public Window {
 
   private:
     gfx::Presenter* sink_;
+    int32_t windowWidth_, windowHeight_;
     std::deque<WindowEvent> events_;
     bool shown_ = false;
     bool fullscreen_ = false;

@@ -1,5 +1,6 @@
-// The SDL2 window: one window with a renderer that shows the device's frames scaled to the
-// window (keeping their aspect ratio), and the event pump of the game's message loop.
+// The SDL2 window: one resizable window with a renderer that shows the device's frames scaled
+// to the window (keeping their aspect ratio, bars around them), and the event pump of the
+// game's message loop. F11 and Alt+Enter switch between the window and the whole desktop.
 
 #include "platform/window/sdl_window.h"
 
@@ -36,10 +37,10 @@ int32_t mouseButtonIndex(uint8_t sdlButton) {
 class SdlWindow final : public Window {
   public:
     SdlWindow(const WindowOptions& options, SDL_Window* window, SDL_Renderer* renderer)
-        : Window(options.clientWidth, options.clientHeight),
+        : Window(options.clientWidth, options.clientHeight, options.scaling),
           window_(window),
           renderer_(renderer),
-          linear_(options.linearScaling) {}
+          followClientSize_(options.windowWidth <= 0 || options.windowHeight <= 0) {}
 
     ~SdlWindow() override {
         if (texture_) SDL_DestroyTexture(texture_);
@@ -76,8 +77,8 @@ class SdlWindow final : public Window {
     void setClientSize(int32_t width, int32_t height) override {
         width_ = width;
         height_ = height;
-        if (width > 0 && height > 0 && width <= kMaxWindowSide && height <= kMaxWindowSide &&
-            !isFullscreen()) {
+        if (followClientSize_ && width > 0 && height > 0 && width <= kMaxWindowSide &&
+            height <= kMaxWindowSide && !isFullscreen()) {
             SDL_SetWindowSize(window_, width, height);
             SDL_PumpEvents();
         }
@@ -98,8 +99,15 @@ class SdlWindow final : public Window {
         int gx = 0, gy = 0, wx = 0, wy = 0;
         SDL_GetGlobalMouseState(&gx, &gy);
         SDL_GetWindowPosition(window_, &wx, &wy);
-        toClient(gx - wx, gy - wy, x, y);
+        windowToClient(gx - wx, gy - wy, x, y);
         return true;
+    }
+
+    void windowSize(int32_t* width, int32_t* height) const override {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        *width = w;
+        *height = h;
     }
 
     void messageBox(const char* caption, const char* text) override {
@@ -131,7 +139,8 @@ class SdlWindow final : public Window {
             return false;
         if (!texture_ || textureWidth_ != frame.width || textureHeight_ != frame.height) {
             if (texture_) SDL_DestroyTexture(texture_);
-            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, linear_ ? "linear" : "nearest");
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY,
+                        scaling_ == ScaleMode::Linear ? "linear" : "nearest");
             texture_ =
                 SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                   static_cast<int>(frame.width), static_cast<int>(frame.height));
@@ -148,7 +157,8 @@ class SdlWindow final : public Window {
             return false;
         // The whole output, also when the window's size changed and its events are not in yet.
         SDL_RenderSetViewport(renderer_, nullptr);
-        const SDL_Rect dst = letterbox(outW, outH, frame.width, frame.height);
+        const PictureRect picture = pictureRect(outW, outH, frame.width, frame.height, scaling_);
+        const SDL_Rect dst{picture.x, picture.y, picture.width, picture.height};
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
         if (SDL_RenderCopy(renderer_, texture_, nullptr, &dst) != 0) return false;
@@ -165,45 +175,15 @@ class SdlWindow final : public Window {
     }
 
   private:
-    // The largest rectangle of the frame's aspect ratio centred in an area of w x h.
-    static SDL_Rect letterbox(int w, int h, uint32_t frameWidth, uint32_t frameHeight) {
-        SDL_Rect r{0, 0, w, h};
-        const int64_t fw = frameWidth, fh = frameHeight;
-        if (int64_t{w} * fh > int64_t{h} * fw) {
-            r.w = static_cast<int>(int64_t{h} * fw / fh);
-            r.x = (w - r.w) / 2;
-        } else {
-            r.h = static_cast<int>(int64_t{w} * fh / fw);
-            r.y = (h - r.h) / 2;
-        }
-        return r;
+    // F11, or Enter with Alt held: the window's own keys, never passed on as key events.
+    static bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
+        return key.keysym.scancode == SDL_SCANCODE_F11 ||
+               ((key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                 key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+                (key.keysym.mod & KMOD_ALT) != 0);
     }
 
-    // Window coordinates (points) to client pixels of the logical client size.
-    void toClient(int wx, int wy, int32_t* x, int32_t* y) const {
-        int winW = 0, winH = 0;
-        SDL_GetWindowSize(window_, &winW, &winH);
-        const uint32_t logicalW = width_ > 0 ? static_cast<uint32_t>(width_) : textureWidth_;
-        const uint32_t logicalH = height_ > 0 ? static_cast<uint32_t>(height_) : textureHeight_;
-        if (winW <= 0 || winH <= 0 || logicalW == 0 || logicalH == 0) {
-            *x = wx;
-            *y = wy;
-            return;
-        }
-        const SDL_Rect r = letterbox(winW, winH, logicalW, logicalH);
-        if (r.w <= 0 || r.h <= 0) {
-            *x = wx;
-            *y = wy;
-            return;
-        }
-        // Floor division so that points left of or above the picture give negative values.
-        const int64_t nx = (int64_t{wx} - r.x) * logicalW;
-        const int64_t ny = (int64_t{wy} - r.y) * logicalH;
-        *x = static_cast<int32_t>(nx >= 0 ? nx / r.w : -((-nx + r.w - 1) / r.w));
-        *y = static_cast<int32_t>(ny >= 0 ? ny / r.h : -((-ny + r.h - 1) / r.h));
-    }
-
-    bool translate(const SDL_Event& e, WindowEvent* out) const {
+    bool translate(const SDL_Event& e, WindowEvent* out) {
         *out = WindowEvent{};
         switch (e.type) {
             case SDL_QUIT:
@@ -223,13 +203,17 @@ class SdlWindow final : public Window {
                 return false;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+                if (isFullscreenToggle(e.key)) {
+                    if (e.type == SDL_KEYDOWN && e.key.repeat == 0) setFullscreen(!isFullscreen());
+                    return false;
+                }
                 out->type = EventType::Key;
                 out->key = keyCodeFromScancode(e.key.keysym.scancode);
                 out->down = e.type == SDL_KEYDOWN;
                 return true;
             case SDL_MOUSEMOTION:
                 out->type = EventType::MouseMove;
-                toClient(e.motion.x, e.motion.y, &out->x, &out->y);
+                windowToClient(e.motion.x, e.motion.y, &out->x, &out->y);
                 return true;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -237,7 +221,7 @@ class SdlWindow final : public Window {
                 if (out->button < 0) return false;
                 out->type = EventType::MouseButton;
                 out->down = e.type == SDL_MOUSEBUTTONDOWN;
-                toClient(e.button.x, e.button.y, &out->x, &out->y);
+                windowToClient(e.button.x, e.button.y, &out->x, &out->y);
                 return true;
             default:
                 return false;
@@ -246,7 +230,7 @@ class SdlWindow final : public Window {
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    bool linear_;
+    bool followClientSize_;  // the screen size follows the client size (no size was asked for)
     SDL_Texture* texture_ = nullptr;
     uint32_t textureWidth_ = 0, textureHeight_ = 0;
     std::deque<WindowEvent> posted_;
@@ -278,8 +262,12 @@ std::unique_ptr<Window> Window::createSdl(const WindowOptions& options, std::str
     const int h = options.clientHeight > 0 && options.clientHeight <= kMaxWindowSide
                       ? options.clientHeight
                       : 480;
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_HIDDEN);
+    const bool sized = options.windowWidth > 0 && options.windowWidth <= kMaxWindowSide &&
+                       options.windowHeight > 0 && options.windowHeight <= kMaxWindowSide;
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         sized ? options.windowWidth : w, sized ? options.windowHeight : h,
+                         SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         if (error) *error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

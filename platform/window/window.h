@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/presenter.h"
+#include "platform/window/letterbox.h"
 
 namespace platform {
 
@@ -34,8 +35,13 @@ struct WindowOptions {
     std::string title = "KZT Shellcast beta";
     int32_t clientWidth = 640;
     int32_t clientHeight = 480;
-    // Presentation scaling when the window is larger than the frame: linear or nearest.
-    bool linearScaling = true;
+    // The window's size on the screen at the start (0: the client size). A headless window
+    // keeps it as a simulated size: its cursor is then given in window pixels and mapped
+    // through the bars as a real pointer is.
+    int32_t windowWidth = 0;
+    int32_t windowHeight = 0;
+    // How the picture is scaled to the window's size (it keeps its aspect ratio).
+    ScaleMode scaling = ScaleMode::Linear;
 };
 
 class Window : public gfx::Presenter {
@@ -62,8 +68,9 @@ class Window : public gfx::Presenter {
     // Queues a Quit event, as if the window had been closed.
     void postQuit() { postEvent(WindowEvent{}); }
 
-    // Sets the size of the client area the device renders to. Sizes of 0 or less are kept
-    // as the client size the device sees (so device creation refuses them) but do not
+    // Sets the size of the client area the device renders to; the window on the screen takes
+    // that size too unless a window size was given in the options. Sizes of 0 or less are
+    // kept as the client size the device sees (so device creation refuses them) but do not
     // change the size on the screen.
     virtual void setClientSize(int32_t width, int32_t height) = 0;
     // Covers the whole desktop (the picture keeps its aspect ratio) or returns to a window.
@@ -74,6 +81,13 @@ class Window : public gfx::Presenter {
     // the screen); outside the client area the values are below 0 or at/beyond the size.
     // False when the position is not known.
     virtual bool cursorPosition(int32_t* x, int32_t* y) const = 0;
+
+    // The window's size on the screen, in the units of its pointer positions.
+    virtual void windowSize(int32_t* width, int32_t* height) const = 0;
+    // Where the picture lies in the window, bars around it.
+    PictureRect pictureInWindow() const;
+    // A point of the window (pointer units) as client pixels, through the bars.
+    void windowToClient(int32_t wx, int32_t wy, int32_t* x, int32_t* y) const;
 
     // A modal message box with an OK button (headless: "caption: text" on standard error).
     virtual void messageBox(const char* caption, const char* text) = 0;
@@ -90,8 +104,10 @@ class Window : public gfx::Presenter {
     void clientSize(uint32_t* width, uint32_t* height) const override;
 
   protected:
-    Window(int32_t width, int32_t height) : width_(width), height_(height) {}
+    Window(int32_t width, int32_t height, ScaleMode scaling)
+        : width_(width), height_(height), scaling_(scaling) {}
     int32_t width_, height_;
+    ScaleMode scaling_;
 };
 
 // A message box over `owner`, or on standard error when there is no window.

@@ -65,6 +65,13 @@ TEST(CommandLine, BadOptionsExitWithStatusTwoAndTheHint) {
         {"negative screenshot frame", {"--screenshot-at", "-1", "x.png"}},
         {"negative device-loss frame", {"--lose-device-at", "-2"}},
         {"option without its value", {"--headless", "--input"}},
+        {"window size without an x", {"--window", "800"}},
+        {"window side of zero", {"--window", "0x600"}},
+        {"window side too large", {"--window", "800x20000"}},
+        {"window size with a sign", {"--window", "-800x600"}},
+        {"unknown scale mode", {"--scale", "bicubic"}},
+        {"map name with a path", {"--map", "../Mapa Teste"}},
+        {"empty map name", {"--map", ""}},
     };
     for (const BadOptions& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,9 +88,10 @@ TEST(CommandLine, BadOptionsExitWithStatusTwoAndTheHint) {
 TEST(CommandLine, HelpListsTheRunOptions) {
     const RunResult r = runProgram(SHELLCAST_PATH, {"--help"}, 60);
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--headless", "--frames", "--fixed-frame-time", "--input",
-                               "--screenshot-every", "--screenshot-at", "--data", "--dump-mask",
-                               "--dump-state", "--seed", "--lose-device-at"}) {
+    for (const char* option :
+         {"--headless", "--frames", "--fixed-frame-time", "--input", "--screenshot-every",
+          "--screenshot-at", "--data", "--dump-mask", "--dump-state", "--seed", "--lose-device-at",
+          "--map", "--window", "--scale"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
 }

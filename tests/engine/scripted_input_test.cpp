@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/input/key_codes.h"
+#include "platform/window/window.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -144,6 +145,31 @@ TEST(InputScript, MouseMotionIsTheDifferenceBetweenSamples) {
         EXPECT_EQ(sample.dx, w[0]);
         EXPECT_EQ(sample.dy, w[1]);
     }
+}
+
+TEST(InputScript, TheCursorIsGivenInWindowPixelsAndMappedThroughTheWindowsBars) {
+    // A simulated 1000x1000 window: the 640x480 picture is 1000x750 at (0, 125).
+    platform::WindowOptions options;
+    options.windowWidth = 1000;
+    options.windowHeight = 1000;
+    auto window = platform::Window::createHeadless(options);
+    platform::ScriptedInputSource source(parse("0 mouse 500 500\n1 mouse 999 50\n"), window.get());
+    int32_t x = 0, y = 0;
+    source.beginSample();
+    ASSERT_TRUE(source.cursorPosition(&x, &y));
+    EXPECT_EQ(x, 320);
+    EXPECT_EQ(y, 240);
+    source.beginSample();
+    ASSERT_TRUE(source.cursorPosition(&x, &y));
+    EXPECT_EQ(x, 639);
+    EXPECT_LT(y, 0);  // above the picture, on the bar
+
+    // Without a window the script's numbers are the client pixels themselves.
+    platform::ScriptedInputSource plain(parse("0 mouse 500 500\n"), nullptr);
+    plain.beginSample();
+    ASSERT_TRUE(plain.cursorPosition(&x, &y));
+    EXPECT_EQ(x, 500);
+    EXPECT_EQ(y, 500);
 }
 
 TEST(KeyNames, NamesOfTheScriptFormat) {

@@ -1,7 +1,8 @@
 // The SDL2 window on a real display (CTest runs this under xvfb-run): presenting frames scaled
-// to the window with their aspect ratio kept, reading the shown picture back, full screen, the
-// event pump and the SDL input source. Skipped when no display can be opened.
+// to the window with their aspect ratio kept, reading the shown picture back, full screen and
+// its keys, the event pump and the SDL input source. Skipped when no display can be opened.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "engine/gdi_font.h"
 #include "engine/graphics_device.h"
 #include "engine/input_devices.h"
+#include "platform/gfx/headless_presenter.h"
 #include "platform/input/input_source.h"
 #include "platform/window/window.h"
 
@@ -165,6 +167,140 @@ TEST_F(SdlWindowTest, TheGraphicsDeviceShowsItsFramesInTheWindow) {
     for (uint32_t y = 200; y < 216; ++y)
         for (uint32_t x = 300; x < 380; ++x) white += shownAt(x, y) == 0xFFFFFF;
     EXPECT_GT(white, 20);
+}
+
+// A key event as the keyboard would queue it.
+void pushKey(SDL_Scancode scancode, Uint16 modifiers, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    e.key.keysym.mod = modifiers;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// The key events the pump passes on, after draining it.
+std::vector<platform::WindowEvent> pumpedKeys(platform::Window& window) {
+    std::vector<platform::WindowEvent> keys;
+    platform::WindowEvent event;
+    while (window.pollEvent(&event)) {
+        if (event.type == platform::EventType::Key) keys.push_back(event);
+    }
+    return keys;
+}
+
+TEST_F(SdlWindowTest, F11AndAltEnterToggleFullScreenAndAreNotPassedOn) {
+    struct Case {
+        const char* what;
+        SDL_Scancode key;
+        Uint16 modifiers;
+    };
+    const Case cases[] = {
+        {"F11", SDL_SCANCODE_F11, KMOD_NONE},
+        {"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT},
+        {"AltGr+keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_RALT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(window->isFullscreen());
+        pushKey(c.key, c.modifiers, true);
+        pushKey(c.key, c.modifiers, false);
+        EXPECT_TRUE(pumpedKeys(*window).empty());
+        EXPECT_TRUE(window->isFullscreen());
+        pushKey(c.key, c.modifiers, true);
+        pushKey(c.key, c.modifiers, false);
+        EXPECT_TRUE(pumpedKeys(*window).empty());
+        EXPECT_FALSE(window->isFullscreen());
+    }
+    // Enter alone is the game's key: passed on, no change of mode.
+    pushKey(SDL_SCANCODE_RETURN, KMOD_NONE, true);
+    const std::vector<platform::WindowEvent> keys = pumpedKeys(*window);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].key, 28);
+    EXPECT_TRUE(keys[0].down);
+    EXPECT_FALSE(window->isFullscreen());
+}
+
+// A window opened larger than the game's picture, as after a resize: the device still renders
+// 640x480, the picture is scaled into the window with bars, and the pointer maps back through
+// them. The shown window is saved as sdl_window_scaled_<mode>.png for looking at.
+TEST(SdlWindowScaled, ThePictureIsLetterboxedAndThePointerMapsThroughTheBars) {
+    struct Case {
+        const char* name;
+        platform::ScaleMode mode;
+        int32_t width, height;
+        platform::PictureRect picture;
+    };
+    const Case cases[] = {
+        {"integer", platform::ScaleMode::Integer, 1280, 720, {320, 120, 640, 480}},
+        {"linear", platform::ScaleMode::Linear, 1280, 720, {160, 0, 960, 720}},
+        {"nearest", platform::ScaleMode::Nearest, 1000, 1000, {0, 125, 1000, 750}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::WindowOptions options;
+        options.windowWidth = c.width;
+        options.windowHeight = c.height;
+        options.scaling = c.mode;
+        std::string error;
+        auto window = platform::Window::createSdl(options, &error);
+        if (!window) GTEST_SKIP() << "no display: " << error;
+        window->show();
+        window->keepLastFrame(true);
+
+        kzt::GraphicsDevice graphics;
+        ASSERT_TRUE(graphics.Init(window.get(), false, 640, 480, 0, 10.0f, false));
+        kzt::GdiFont font;
+        ASSERT_TRUE(font.create(graphics.GetDevice(), 16, 1, 0, 0, 1, "Verdana"));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(graphics.BeginFrame());
+            ASSERT_TRUE(graphics.Clear(0xFF2050A0));
+            ASSERT_TRUE(font.drawText(260, 230, 0xFFFFFFFF, "Shellcast %s", c.name));
+            ASSERT_TRUE(graphics.EndFrame());
+            ASSERT_TRUE(graphics.Flip());
+            platform::WindowEvent event;
+            while (window->pollEvent(&event)) {
+            }
+        }
+
+        // The window kept its size: the device's client size did not shrink it.
+        std::vector<uint32_t> shown;
+        uint32_t w = 0, h = 0;
+        ASSERT_TRUE(window->lastFrame(&shown, &w, &h));
+        ASSERT_EQ(w, static_cast<uint32_t>(c.width));
+        ASSERT_EQ(h, static_cast<uint32_t>(c.height));
+        EXPECT_EQ(window->pictureInWindow(), c.picture);
+        const auto at = [&](int32_t x, int32_t y) {
+            return shown[static_cast<size_t>(y) * w + static_cast<size_t>(x)] & 0xFFFFFF;
+        };
+        const platform::PictureRect& r = c.picture;
+        // Inside the picture near its corners: the clear colour; just outside: black bars.
+        EXPECT_EQ(at(r.x + 2, r.y + 2), 0x2050A0u);
+        EXPECT_EQ(at(r.x + r.width - 3, r.y + r.height - 3), 0x2050A0u);
+        if (r.x > 0) {
+            EXPECT_EQ(at(r.x - 2, r.y + 10), 0u);
+            EXPECT_EQ(at(r.x + r.width + 1, r.y + 10), 0u);
+        }
+        if (r.y > 0) {
+            EXPECT_EQ(at(r.x + 10, r.y - 2), 0u);
+            EXPECT_EQ(at(r.x + 10, r.y + r.height + 1), 0u);
+        }
+        // The pointer: the picture's corners are the client's corners, the bars lie outside.
+        int32_t x = 0, y = 0;
+        window->windowToClient(r.x, r.y, &x, &y);
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        window->windowToClient(r.x + r.width - 1, r.y + r.height - 1, &x, &y);
+        EXPECT_EQ(x, 639);
+        EXPECT_EQ(y, 479);
+        window->windowToClient(r.x - 1, r.y - 1, &x, &y);
+        EXPECT_LT(x, r.x > 0 ? 0 : 1);
+        EXPECT_LT(y, r.y > 0 ? 0 : 1);
+
+        const std::string file = std::string("sdl_window_scaled_") + c.name + ".png";
+        EXPECT_TRUE(gfx::writePngFile(file, shown.data(), w, h, w)) << file;
+    }
 }
 
 TEST(SdlInputSource, IsRefusedForAHeadlessWindow) {

@@ -36,21 +36,37 @@ Canvas decodeTga(const std::string& name, const std::string& bytes) {
     return c;
 }
 
+// The generated maps, and how much of each is ground (a landscape, not an empty or a full
+// map; the islands float in much open air).
+struct GeneratedMap {
+    const char* name;
+    double minGround, maxGround;  // fractions of the map
+};
+const GeneratedMap kMaps[] = {
+    {"Mapa Teste", 0.25, 0.75},
+    {"Ilhas", 0.10, 0.40},
+    {"Caverna", 0.40, 0.80},
+};
+
 // One generated data set shared by the tests of this file (generating takes a moment).
 class GeneratedData : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         dir_ = std::make_unique<TempDir>();
-        const tool_run::Result r = tool_run::run(
-            MAKEASSETS_PATH,
-            {dir_->path().string(), "--contact-sheet", (*dir_ / "sheet.png").string()});
+        const tool_run::Result r =
+            tool_run::run(MAKEASSETS_PATH,
+                          {dir_->path().string(), "--contact-sheet", (*dir_ / "sheet.png").string(),
+                           "--map-previews", (*dir_ / "previews").string()});
         ASSERT_EQ(r.status, 0) << r.err;
         gfx_ = tool_run::readPackage(*dir_ / "Data" / "gfx.kpf");
-        map_ = tool_run::readPackage(*dir_ / "Data" / "Mapas" / "Mapa Teste.map");
+        for (const GeneratedMap& m : kMaps) {
+            maps_[m.name] =
+                tool_run::readPackage(*dir_ / "Data" / "Mapas" / (std::string(m.name) + ".map"));
+        }
     }
     static void TearDownTestSuite() {
         gfx_.clear();
-        map_.clear();
+        maps_.clear();
         dir_.reset();
     }
     static Canvas picture(const std::map<std::string, std::string>& package,
@@ -64,11 +80,13 @@ class GeneratedData : public ::testing::Test {
     }
 
     static std::unique_ptr<TempDir> dir_;
-    static std::map<std::string, std::string> gfx_, map_;
+    static std::map<std::string, std::string> gfx_;
+    static std::map<std::string, std::map<std::string, std::string>> maps_;
 };
 
 std::unique_ptr<TempDir> GeneratedData::dir_;
-std::map<std::string, std::string> GeneratedData::gfx_, GeneratedData::map_;
+std::map<std::string, std::string> GeneratedData::gfx_;
+std::map<std::string, std::map<std::string, std::string>> GeneratedData::maps_;
 
 TEST_F(GeneratedData, GraphicsPackageHoldsEveryPictureWithAGridThatDividesIt) {
     struct Expected {
@@ -193,77 +211,91 @@ TEST_F(GeneratedData, WindArrowCirclesTheDiscOutsideItsNumber) {
     EXPECT_LE(arrowTop + 8, discRadius + 4);
 }
 
-TEST_F(GeneratedData, MapPackageHoldsTilesBackgroundAndMask) {
-    EXPECT_EQ(map_.size(), 17u);
-    for (int t = 0; t < tools::kTileCount; ++t) {
-        Canvas tile = picture(map_, tools::tileMemberName(t));
-        EXPECT_EQ(tile.width(), 256);
-        EXPECT_EQ(tile.height(), 256);
+TEST_F(GeneratedData, MapPackagesHoldTilesBackgroundAndMask) {
+    for (const GeneratedMap& m : kMaps) {
+        SCOPED_TRACE(m.name);
+        const std::map<std::string, std::string>& package = maps_[m.name];
+        EXPECT_EQ(package.size(), 17u);
+        for (int t = 0; t < tools::kTileCount; ++t) {
+            Canvas tile = picture(package, tools::tileMemberName(t));
+            EXPECT_EQ(tile.width(), 256);
+            EXPECT_EQ(tile.height(), 256);
+        }
+        Canvas background = picture(package, "fundo.tga");
+        EXPECT_TRUE(isPowerOfTwo(background.width()) && isPowerOfTwo(background.height()));
+        for (int y = 0; y < background.height(); ++y) {
+            for (int x = 0; x < background.width(); ++x) ASSERT_EQ(background.at(x, y).a, 255);
+        }
+        ASSERT_EQ(package.count("mask.raw"), 1u);
+        EXPECT_EQ(package.at("mask.raw").size(), tools::kMaskSize);
     }
-    Canvas background = picture(map_, "fundo.tga");
-    EXPECT_TRUE(isPowerOfTwo(background.width()) && isPowerOfTwo(background.height()));
-    for (int y = 0; y < background.height(); ++y) {
-        for (int x = 0; x < background.width(); ++x) ASSERT_EQ(background.at(x, y).a, 255);
-    }
-    ASSERT_EQ(map_.count("mask.raw"), 1u);
-    EXPECT_EQ(map_.at("mask.raw").size(), tools::kMaskSize);
 }
 
-TEST_F(GeneratedData, MaskAgreesWithTheTilesPixelForPixel) {
-    ASSERT_EQ(map_.count("mask.raw"), 1u);
-    const std::string& mask = map_.at("mask.raw");
-    ASSERT_EQ(mask.size(), tools::kMaskSize);
-    size_t ground = 0;
-    for (int t = 0; t < tools::kTileCount; ++t) {
-        Canvas tile = picture(map_, tools::tileMemberName(t));
-        ASSERT_EQ(tile.width(), 256);
-        const int x0 = 256 * (t % 5), y0 = 256 * (t / 5);
-        for (int y = 0; y < 256; ++y) {
-            for (int x = 0; x < 256; ++x) {
-                const uint8_t a = tile.at(x, y).a;
-                ASSERT_TRUE(a == 0 || a == 255) << "tile " << t << " (" << x << ", " << y << ")";
-                const char m = mask[static_cast<size_t>(y0 + y) * 1280 + (x0 + x)];
-                ASSERT_EQ(m, a == 255 ? 0 : 1) << "map pixel (" << x0 + x << ", " << y0 + y << ")";
-                ground += m == 0;
+TEST_F(GeneratedData, MasksAgreeWithTheTilesPixelForPixel) {
+    for (const GeneratedMap& m : kMaps) {
+        SCOPED_TRACE(m.name);
+        const std::map<std::string, std::string>& package = maps_[m.name];
+        ASSERT_EQ(package.count("mask.raw"), 1u);
+        const std::string& mask = package.at("mask.raw");
+        ASSERT_EQ(mask.size(), tools::kMaskSize);
+        size_t ground = 0;
+        for (int t = 0; t < tools::kTileCount; ++t) {
+            Canvas tile = picture(package, tools::tileMemberName(t));
+            ASSERT_EQ(tile.width(), 256);
+            const int x0 = 256 * (t % 5), y0 = 256 * (t / 5);
+            for (int y = 0; y < 256; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const uint8_t a = tile.at(x, y).a;
+                    ASSERT_TRUE(a == 0 || a == 255)
+                        << "tile " << t << " (" << x << ", " << y << ")";
+                    const char m = mask[static_cast<size_t>(y0 + y) * 1280 + (x0 + x)];
+                    ASSERT_EQ(m, a == 255 ? 0 : 1)
+                        << "map pixel (" << x0 + x << ", " << y0 + y << ")";
+                    ground += m == 0;
+                }
             }
         }
+        EXPECT_GT(static_cast<double>(ground), m.minGround * tools::kMaskSize);
+        EXPECT_LT(static_cast<double>(ground), m.maxGround * tools::kMaskSize);
     }
-    // A landscape, not an empty or a full map.
-    EXPECT_GT(ground, tools::kMaskSize / 4);
-    EXPECT_LT(ground, tools::kMaskSize * 3 / 4);
 }
 
-TEST_F(GeneratedData, StartPositionsHaveFlatGroundAndRoomBelow) {
-    ASSERT_EQ(map_.count("mask.raw"), 1u);
-    const std::string& mask = map_.at("mask.raw");
-    ASSERT_EQ(mask.size(), tools::kMaskSize);
-    auto solid = [&](int x, int y) { return mask[static_cast<size_t>(y) * 1280 + x] == 0; };
-    // The first ground met when falling straight down from (x, fromY).
-    auto landing = [&](int x, int fromY) {
-        for (int y = fromY; y < 768; ++y) {
-            if (solid(x, y)) return y;
-        }
-        return -1;
-    };
-    struct Start {
-        int x, y;
-    };
-    std::vector<Start> starts = {{100, 50}};
-    for (int i = 0; i < 8; ++i) starts.push_back({1000 - 64 * i, 10});
-    for (const Start& s : starts) {
-        SCOPED_TRACE("start x = " + std::to_string(s.x));
-        ASSERT_FALSE(solid(s.x, s.y)) << "starts inside the ground";
-        const int ground = landing(s.x, s.y);
-        ASSERT_GT(ground, 0) << "no ground below";
-        EXPECT_LT(ground, 700) << "ground at the very bottom of the map";
-        // Flat enough: the surface 12 pixels to each side is within 4 pixels.
-        for (int dx : {-12, 12}) {
-            const int side = landing(s.x + dx, s.y);
-            EXPECT_NEAR(side, ground, 4) << "dx " << dx;
-        }
-        // Room for the vehicle and its rider above the landing point.
-        for (int y = ground - 60; y < ground - 4; ++y) {
-            for (int x = s.x - 32; x <= s.x + 32; ++x) ASSERT_FALSE(solid(x, y)) << x << ", " << y;
+TEST_F(GeneratedData, StartPositionsHaveFlatGroundAndRoomAbove) {
+    for (const GeneratedMap& m : kMaps) {
+        SCOPED_TRACE(m.name);
+        const std::map<std::string, std::string>& package = maps_[m.name];
+        ASSERT_EQ(package.count("mask.raw"), 1u);
+        const std::string& mask = package.at("mask.raw");
+        ASSERT_EQ(mask.size(), tools::kMaskSize);
+        auto solid = [&](int x, int y) { return mask[static_cast<size_t>(y) * 1280 + x] == 0; };
+        // The first ground met when falling straight down from (x, fromY).
+        auto landing = [&](int x, int fromY) {
+            for (int y = fromY; y < 768; ++y) {
+                if (solid(x, y)) return y;
+            }
+            return -1;
+        };
+        struct Start {
+            int x, y;
+        };
+        std::vector<Start> starts = {{100, 50}};
+        for (int i = 0; i < 8; ++i) starts.push_back({1000 - 64 * i, 10});
+        for (const Start& s : starts) {
+            SCOPED_TRACE("start x = " + std::to_string(s.x));
+            ASSERT_FALSE(solid(s.x, s.y)) << "starts inside the ground";
+            const int ground = landing(s.x, s.y);
+            ASSERT_GT(ground, 0) << "no ground below";
+            EXPECT_LT(ground, 700) << "ground at the very bottom of the map";
+            // Flat enough: the surface 12 pixels to each side is within 4 pixels.
+            for (int dx : {-12, 12}) {
+                const int side = landing(s.x + dx, s.y);
+                EXPECT_NEAR(side, ground, 4) << "dx " << dx;
+            }
+            // Room for the vehicle and its rider above the landing point.
+            for (int y = ground - 60; y < ground - 4; ++y) {
+                for (int x = s.x - 32; x <= s.x + 32; ++x)
+                    ASSERT_FALSE(solid(x, y)) << x << ", " << y;
+            }
         }
     }
 }
@@ -272,15 +304,28 @@ TEST_F(GeneratedData, GenerationIsDeterministic) {
     TempDir again;
     const tool_run::Result r = tool_run::run(MAKEASSETS_PATH, {again.path().string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* file : {"Data/gfx.kpf", "Data/Mapas/Mapa Teste.map"}) {
+    std::vector<std::string> files = {"Data/gfx.kpf"};
+    for (const GeneratedMap& m : kMaps)
+        files.push_back("Data/Mapas/" + std::string(m.name) + ".map");
+    for (const std::string& file : files) {
         const std::string first = readFile(dir_->path() / file);
         ASSERT_FALSE(first.empty()) << file;
         EXPECT_TRUE(first == readFile(again.path() / file)) << file << " differs between runs";
     }
-    // The contact sheet asked for in the first run is a picture.
+    // The pictures asked for in the first run: the contact sheet and a whole view of each map.
     Canvas sheet;
     std::string error;
     EXPECT_TRUE(tools::decodeImage(readFile(dir_->path() / "sheet.png"), &sheet, &error)) << error;
+    for (const GeneratedMap& m : kMaps) {
+        Canvas preview;
+        EXPECT_TRUE(tools::decodeImage(
+            readFile(dir_->path() / "previews" / (std::string(m.name) + ".png")), &preview, &error))
+            << m.name << ": " << error;
+        EXPECT_EQ(preview.width(), tools::kMapWidth) << m.name;
+        EXPECT_EQ(preview.height(), tools::kMapHeight) << m.name;
+    }
+    // Without the preview option no preview directory is made.
+    EXPECT_FALSE(std::filesystem::exists(again.path() / "previews"));
 }
 
 TEST(MakeassetsErrors, ReportTheFileAndFail) {

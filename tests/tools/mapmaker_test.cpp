@@ -187,11 +187,44 @@ TEST_F(Mapmaker, BadInputStopsWithTheFileNamedAndNoPackage) {
     EXPECT_TRUE(std::filesystem::is_empty(dir_ / "taken.map"));
 }
 
+TEST_F(Mapmaker, PreviewShowsTheGroundOverTheBackground) {
+    // A plain red background: every air pixel of the preview shows it.
+    writeFile(dir_ / "red.png", tools::encodePng(Canvas(64, 64, tools::rgb(0xFF0000))));
+    const auto preview = dir_ / "whole map.png";
+    const tool_run::Result r =
+        tool_run::run(MAPMAKER_PATH, {(dir_ / "terrain.png").string(), (dir_ / "red.png").string(),
+                                      "-o", (dir_ / "m.map").string(), "--threshold", "200",
+                                      "--preview", preview.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Canvas picture;
+    std::string error;
+    ASSERT_TRUE(tools::decodeImage(testing_support::readFile(preview), &picture, &error)) << error;
+    ASSERT_EQ(picture.width(), 1280);
+    ASSERT_EQ(picture.height(), 768);
+    for (int y = 0; y < 768; ++y) {
+        for (int x = 0; x < 1280; ++x) {
+            const Rgba& src = terrain_.at(x, y);
+            const Rgba expected =
+                src.a >= 200 ? Rgba{src.r, src.g, src.b, 255} : tools::rgb(0xFF0000);
+            ASSERT_EQ(picture.at(x, y), expected) << x << ", " << y;
+        }
+    }
+
+    // A preview that cannot be written stops mapmaker with the file named.
+    const tool_run::Result bad =
+        tool_run::run(MAPMAKER_PATH, {(dir_ / "terrain.png").string(), (dir_ / "red.png").string(),
+                                      "-o", (dir_ / "m.map").string(), "--preview",
+                                      (dir_ / "no" / "such" / "p.png").string()});
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("p.png"), std::string::npos) << bad.err;
+}
+
 TEST(MapmakerUsage, HelpAndMissingArguments) {
     const tool_run::Result help = tool_run::run(MAPMAKER_PATH, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("TERRAIN"), std::string::npos);
     EXPECT_NE(help.out.find("--threshold"), std::string::npos);
+    EXPECT_NE(help.out.find("--preview"), std::string::npos);
     const tool_run::Result none = tool_run::run(MAPMAKER_PATH, {});
     EXPECT_NE(none.status, 0);
     const tool_run::Result badThreshold =

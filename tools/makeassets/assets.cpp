@@ -52,9 +52,9 @@ std::vector<tools::PackageMember> graphicsMembers(const Pictures& p) {
     return members;
 }
 
-std::vector<tools::PackageMember> testMapMembers(const Pictures& p) {
-    return tools::mapMembers(tools::cutTerrain(p.terrain, 128),
-                             tools::prepareBackground(p.background));
+std::vector<tools::PackageMember> mapPackageMembers(const tools::Canvas& terrain,
+                                                    const tools::Canvas& background) {
+    return tools::mapMembers(tools::cutTerrain(terrain, 128), tools::prepareBackground(background));
 }
 
 }  // namespace makeassets

@@ -23,8 +23,10 @@ Pictures drawPictures(const FontRasterizer& font);
 
 // Members of "gfx.kpf", in the order the game loads them.
 std::vector<tools::PackageMember> graphicsMembers(const Pictures& pictures);
-// Members of "Mapa Teste.map": tiles, background and the mask cut from the terrain.
-std::vector<tools::PackageMember> testMapMembers(const Pictures& pictures);
+// Members of a map package ("Mapa Teste.map" from the pictures' terrain and background):
+// tiles, background and the mask cut from the terrain at half alpha.
+std::vector<tools::PackageMember> mapPackageMembers(const tools::Canvas& terrain,
+                                                    const tools::Canvas& background);
 
 // All pictures on one sheet, labelled, small ones enlarged, plus each character riding a
 // vehicle with its sight and aim pointer as the game draws them.

@@ -1,5 +1,6 @@
-// makeassets: generates the game's default data into a directory: Data/gfx.kpf and
-// Data/Mapas/Mapa Teste.map, drawn procedurally, the same bytes on every run.
+// makeassets: generates the game's default data into a directory: Data/gfx.kpf and the maps
+// in Data/Mapas/ ("Mapa Teste", "Ilhas", "Caverna"), drawn procedurally, the same bytes on
+// every run.
 
 #include <cstdio>
 #include <filesystem>
@@ -8,11 +9,13 @@
 #include <CLI/CLI.hpp>
 
 #include "tools/common/image_io.h"
+#include "tools/common/map_preview.h"
 #include "tools/common/package_writer.h"
 #include "tools/makeassets/assets.h"
 #include "tools/makeassets/font_rasterizer.h"
 #include "tools/makeassets/icon.h"
 #include "tools/makeassets/landscape.h"
+#include "tools/makeassets/map_set.h"
 
 namespace {
 
@@ -51,8 +54,8 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
     CLI::App app{
         "Generates the default data of the game: Data/gfx.kpf (graphics) and\n"
-        "Data/Mapas/Mapa Teste.map (the test map) under OUTPUT_DIR."};
-    std::string outputDir, fontPath, sheetPath, previewPath, iconDir;
+        "Data/Mapas/Mapa Teste.map (the test map), Ilhas.map and Caverna.map under OUTPUT_DIR."};
+    std::string outputDir, fontPath, sheetPath, previewPath, iconDir, previewDir;
     app.add_option("OUTPUT_DIR", outputDir, "directory that receives Data/")->required();
     app.add_option("--font", fontPath,
                    "TrueType/OpenType font for the glyph sheet and the messages "
@@ -62,6 +65,8 @@ int main(int argc, char** argv) {
     app.add_option("--icons", iconDir,
                    "also write the program's icon as ICON_DIR/<size>/apps/shellcast.png")
         ->type_name("ICON_DIR");
+    app.add_option("--map-previews", previewDir,
+                   "also write every map over its background as DIR/<map name>.png");
     CLI11_PARSE(app, argc, argv);
 
     if (fontPath.empty()) fontPath = makeassets::findDefaultFont();
@@ -77,18 +82,18 @@ int main(int argc, char** argv) {
                              &error)) {
         return fail(error);
     }
-    if (!tools::writePackage((data / "Mapas" / "Mapa Teste.map").string(),
-                             makeassets::testMapMembers(pictures), &error)) {
-        return fail(error);
-    }
+    const std::filesystem::path mapDir = data / "Mapas";
+    if (!previewDir.empty() && !makeDirectory(previewDir, &error)) return fail(error);
+    std::vector<makeassets::MapArt> maps = makeassets::drawMoreMaps();
+    maps.insert(maps.begin(), {"Mapa Teste", pictures.terrain, pictures.background});
+    if (!makeassets::writeMaps(maps, mapDir, previewDir, &error)) return fail(error);
     if (!sheetPath.empty() &&
         !tools::writePng(sheetPath, makeassets::contactSheet(pictures, font), &error)) {
         return fail(error);
     }
     if (!previewPath.empty() &&
         !tools::writePng(previewPath,
-                         makeassets::renderMapPreview(pictures.terrain, pictures.background),
-                         &error)) {
+                         tools::renderMapPreview(pictures.terrain, pictures.background), &error)) {
         return fail(error);
     }
     if (!iconDir.empty() && !writeIcons(iconDir, &error)) return fail(error);

@@ -8,6 +8,7 @@
 
 #include "tools/common/image_io.h"
 #include "tools/common/map_package.h"
+#include "tools/common/map_preview.h"
 #include "tools/common/package_writer.h"
 
 namespace {
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
         "ones are air. It is cut into 15 tiles of 256x256 and a collision mask that match it\n"
         "pixel for pixel. BACKGROUND is any picture; it is shown behind the terrain, stretched\n"
         "to 960x768 and scrolling at half speed. Put the result in Data/Mapas/."};
-    std::string terrainPath, backgroundPath, outputPath;
+    std::string terrainPath, backgroundPath, outputPath, previewPath;
     int threshold = 128;
     app.add_option("TERRAIN", terrainPath, "terrain image, 1280x768 with alpha (PNG, TGA, ...)")
         ->required();
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
                    "alpha from which a terrain pixel counts as ground (1-255)")
         ->check(CLI::Range(1, 255))
         ->capture_default_str();
+    app.add_option("--preview", previewPath,
+                   "also write the whole map over its background as a PNG, as it looks in play");
     CLI11_PARSE(app, argc, argv);
 
     std::string error;
@@ -86,8 +89,15 @@ int main(int argc, char** argv) {
     }
 
     const tools::MapPictures map = tools::cutTerrain(terrain, static_cast<uint8_t>(threshold));
-    if (!tools::writePackage(
-            outputPath, tools::mapMembers(map, tools::prepareBackground(background)), &error)) {
+    const tools::Canvas storedBackground = tools::prepareBackground(background);
+    if (!tools::writePackage(outputPath, tools::mapMembers(map, storedBackground), &error)) {
+        return fail(error);
+    }
+    if (!previewPath.empty() &&
+        !tools::writePng(
+            previewPath,
+            tools::renderMapPreview(terrain, storedBackground, static_cast<uint8_t>(threshold)),
+            &error)) {
         return fail(error);
     }
     size_t ground = 0;
