@@ -112,9 +112,8 @@ TEST(MatchTurns, KeysMoveOnlyTheHumanWhoseTurnItIs) {
     right.carve = true;  // the pointer never carves in a match
     right.pointerX = 400;
     right.pointerY = 590;
-    const std::vector<uint8_t> maskBefore(world.battlefield().mask(),
-                                          world.battlefield().mask() +
-                                              shellcast::Battlefield::kMaskSize);
+    const std::vector<uint8_t> maskBefore(
+        world.battlefield().mask(), world.battlefield().mask() + shellcast::Battlefield::kMaskSize);
 
     const float x0 = world.players().playerAt(0)->x;
     const float x1 = world.players().playerAt(1)->x;
