@@ -47,6 +47,7 @@ constexpr int32_t kStatusX = 520;
 constexpr int32_t kStatusY = 4;
 constexpr int32_t kStatusLine = 13;
 constexpr int32_t kStatusLines = 7;
+constexpr int32_t kStatusWidth = 116;
 
 // The view that puts map point (x, y) in the middle of the screen.
 View centredOn(float x, float y) {
@@ -214,7 +215,12 @@ void Game::drawScene() {
 
     graphics_.SetPointFilter(0);
     drawLabels(scene, vx, vy, hudSprites_, font_);
-    if (match_) drawMatchOverlay(*match_, vx, vy, hudSprites_, font_);
+    if (match_) {
+        drawMatchOverlay(*match_, vx, vy, hudSprites_, font_);
+        // The backing of the status lines, drawn while sprites still go to the screen.
+        drawBox(hudSprites_, kStatusX - 4, kStatusY, kStatusWidth, kStatusLine * kStatusLines + 6,
+                0xA0000000u);
+    }
     markPhaseDone(FramePhase::Labels);
     const int32_t particleCount = particleSprites_.draw(scene.particles, vx, vy);
     markPhaseDone(FramePhase::Particles);
@@ -263,7 +269,6 @@ namespace shellcast {
 // and strength are the active combatant's. No pointer line: the pointer does not carve in a
 // match.
 void Game::drawMatchStatus(int32_t drawnPlayers, int32_t particleCount) {
-    drawBox(hudSprites_, kStatusX - 4, kStatusY, 116, kStatusLine * kStatusLines + 6, 0xA0000000u);
     const Environment& environment = world_.environment();
     const char* actor = world_.actor().c_str();
     int32_t y = kStatusY + 2;
