@@ -21,6 +21,9 @@ constexpr int32_t kStrengthSamples = 21;
 constexpr float kLowestStrength = 10.0f;
 constexpr float kHighestStrength = 100.0f;
 constexpr int32_t kRefineSamples = 5;
+// Easy looks at fewer shots: a coarser grid, and nothing finer.
+constexpr int32_t kCarelessAimSamples = 5;
+constexpr int32_t kCarelessStrengthSamples = 7;
 constexpr float kDriveReserve = 2.0f;  // pixels of fuel kept to turn towards the target
 constexpr float kAimRate = 0.2f;       // radians per second, as the human turns
 constexpr float kChargeRate = 30.0f;   // strength per second, as the human charges
@@ -112,7 +115,7 @@ class ShotSearch {
         plan.target = nearest_;
         if (nearest_ < 0) return plan;
         const int32_t towards = players_.playerAt(nearest_)->x < self_.x ? 1 : 0;
-        // Easy thinks less: it looks towards its target only, on the coarse grid, and never
+        // Easy thinks less: it looks towards its target only, on a coarser grid, and never
         // looks for another victim.
         for (int32_t facing : {towards, 1 - towards}) {
             if (facing == towards || !carelessAim_) coarse(facing);
@@ -136,13 +139,15 @@ class ShotSearch {
     }
 
     void coarse(int32_t facing) {
-        for (int32_t a = 0; a < kAimSamples; ++a) {
+        const int32_t aims = carelessAim_ ? kCarelessAimSamples : kAimSamples;
+        const int32_t strengths = carelessAim_ ? kCarelessStrengthSamples : kStrengthSamples;
+        for (int32_t a = 0; a < aims; ++a) {
             const float aim = lowest_ + (highest_ - lowest_) * static_cast<float>(a) /
-                                            static_cast<float>(kAimSamples - 1);
-            for (int32_t s = 0; s < kStrengthSamples; ++s) {
-                const float strength =
-                    kLowestStrength + (kHighestStrength - kLowestStrength) * static_cast<float>(s) /
-                                          static_cast<float>(kStrengthSamples - 1);
+                                            static_cast<float>(aims - 1);
+            for (int32_t s = 0; s < strengths; ++s) {
+                const float strength = kLowestStrength + (kHighestStrength - kLowestStrength) *
+                                                             static_cast<float>(s) /
+                                                             static_cast<float>(strengths - 1);
                 consider(facing, aim, strength);
             }
         }
