@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -25,38 +26,34 @@ constexpr uint32_t kStageStateCount = 29;
 constexpr uint32_t kMaxPrimitives = 1u << 20;
 constexpr float kGuardPixels = 16384.0f;
 
-constexpr uint32_t floatBits(float f) {
-    return f == 1.0f ? 0x3F800000u : f == 64.0f ? 0x42800000u : 0u;
-}
-
 // Render states the device knows, with their defaults; `autoDepth` decides the depth state.
 struct StateDefault {
     uint32_t code, value;
 };
 constexpr StateDefault kRenderStateDefaults[] = {
-    {7, 0},  // z enable: set from the depth buffer at creation
-    {8, kFillSolid},
-    {9, kShadeGouraud},
+    {rs::kZEnable, 0},  // set from the depth buffer at creation
+    {rs::kFillMode, kFillSolid},
+    {rs::kShadeMode, kShadeGouraud},
     {10, 0},
-    {14, 1},  // z write
-    {15, 0},  // alpha test
+    {rs::kZWriteEnable, 1},
+    {rs::kAlphaTestEnable, 0},
     {16, 1},
-    {19, kBlendOne},
-    {20, kBlendZero},
-    {22, kCullCcw},
-    {23, 4},  // z function: less or equal
+    {rs::kSrcBlend, kBlendOne},
+    {rs::kDestBlend, kBlendZero},
+    {rs::kCullMode, kCullCcw},
+    {rs::kZFunc, kCmpLessEqual},
     {24, 0},
-    {25, 8},  // alpha function: always
+    {rs::kAlphaFunc, kCmpAlways},
     {26, 0},
-    {27, 0},  // alpha blend
-    {28, 0},
-    {29, 0},
+    {rs::kAlphaBlendEnable, 0},
+    {rs::kFogEnable, 0},
+    {rs::kSpecularEnable, 0},
     {30, 0},
-    {34, 0},
+    {rs::kFogColor, 0},
     {35, 0},
-    {36, floatBits(0.0f)},
-    {37, floatBits(1.0f)},
-    {38, floatBits(1.0f)},
+    {rs::kFogStart, std::bit_cast<uint32_t>(0.0f)},
+    {rs::kFogEnd, std::bit_cast<uint32_t>(1.0f)},
+    {rs::kFogDensity, std::bit_cast<uint32_t>(1.0f)},
     {40, 0},
     {47, 0},
     {48, 0},
@@ -68,7 +65,7 @@ constexpr StateDefault kRenderStateDefaults[] = {
     {57, 0},
     {58, 0xFFFFFFFFu},
     {59, 0xFFFFFFFFu},
-    {60, 0xFFFFFFFFu},  // texture factor
+    {rs::kTextureFactor, 0xFFFFFFFFu},
     {128, 0},
     {129, 0},
     {130, 0},
@@ -78,32 +75,32 @@ constexpr StateDefault kRenderStateDefaults[] = {
     {134, 0},
     {135, 0},
     {136, 1},
-    {137, 1},  // lighting
-    {139, 0},  // ambient
-    {140, 0},
-    {141, 1},  // colour vertex
+    {rs::kLighting, 1},
+    {rs::kAmbient, 0},
+    {rs::kFogVertexMode, 0},
+    {rs::kColorVertex, 1},
     {142, 1},
-    {143, 0},
-    {145, 1},  // diffuse material source: vertex colour
-    {146, 2},
-    {147, 0},
-    {148, 0},
+    {rs::kNormalizeNormals, 0},
+    {rs::kDiffuseMaterialSource, kColour1Source},
+    {rs::kSpecularMaterialSource, 2},
+    {rs::kAmbientMaterialSource, kMaterialSource},
+    {rs::kEmissiveMaterialSource, kMaterialSource},
     {151, 0},
     {152, 0},
     {153, 0},
-    {154, floatBits(1.0f)},
-    {155, floatBits(1.0f)},
+    {rs::kPointSize, std::bit_cast<uint32_t>(1.0f)},
+    {rs::kPointSizeMin, std::bit_cast<uint32_t>(1.0f)},
     {156, 0},
     {157, 0},
-    {158, floatBits(1.0f)},
+    {rs::kPointScaleA, std::bit_cast<uint32_t>(1.0f)},
     {159, 0},
     {160, 0},
     {161, 1},
     {162, 0xFFFFFFFFu},
     {163, 0},
-    {164, floatBits(1.0f)},
+    {rs::kPatchSegments, std::bit_cast<uint32_t>(1.0f)},
     {165, 0},
-    {166, floatBits(64.0f)},
+    {rs::kPointSizeMax, std::bit_cast<uint32_t>(64.0f)},
     {167, 0},
     {168, 0xF},
     {170, 0},
@@ -127,21 +124,21 @@ uint32_t stageDefault(uint32_t stage, uint32_t type) {
             return kTaTexture;
         case tss::kColorArg2:
         case tss::kAlphaArg2:
-        case 26:
-        case 27:
-        case 28:
+        case tss::kColorArg0:
+        case tss::kAlphaArg0:
+        case tss::kResultArg:
             return kTaCurrent;
-        case 11:
-            return stage;  // texture coordinate index
+        case tss::kTexCoordIndex:
+            return stage;
         case tss::kAddressU:
         case tss::kAddressV:
-        case 25:
+        case tss::kAddressW:
             return kAddressWrap;
         case tss::kMagFilter:
         case tss::kMinFilter:
             return kTexfPoint;
-        case 21:
-            return 1;  // max anisotropy
+        case tss::kMaxAnisotropy:
+            return 1;
         default:
             return 0;
     }
@@ -714,13 +711,13 @@ ColorValue toColour(uint32_t argb) {
 // emissive colour plus the ambient light on the ambient colour; its alpha is the diffuse
 // colour's. Each colour comes from the material, or from the vertex as the states choose.
 uint32_t Device::Impl::lit(uint32_t vertexColour) const {
-    const bool fromVertex = rs(141) != 0;
+    const bool fromVertex = rs(rs::kColorVertex) != 0;
     auto source = [&](uint32_t state, const ColorValue& materialColour) {
-        return fromVertex && rs(state) == 1 ? toColour(vertexColour) : materialColour;
+        return fromVertex && rs(state) == kColour1Source ? toColour(vertexColour) : materialColour;
     };
-    const ColorValue diffuse = source(145, material.diffuse);
-    const ColorValue ambient = source(147, material.ambient);
-    const ColorValue emissive = source(148, material.emissive);
+    const ColorValue diffuse = source(rs::kDiffuseMaterialSource, material.diffuse);
+    const ColorValue ambient = source(rs::kAmbientMaterialSource, material.ambient);
+    const ColorValue emissive = source(rs::kEmissiveMaterialSource, material.emissive);
     ColorValue light = toColour(rs(rs::kAmbient));
     for (const auto& [index, slot] : lights) {
         if (!slot.enabled) continue;
@@ -761,23 +758,23 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
     ps.minLinear = s0[tss::kMinFilter] >= kTexfLinear;
     ps.addressU = s0[tss::kAddressU];
     ps.addressV = s0[tss::kAddressV];
-    ps.borderColour = s0[15];
+    ps.borderColour = s0[tss::kBorderColor];
     ps.colourOp = s0[tss::kColorOp];
     ps.colourArg1 = s0[tss::kColorArg1];
     ps.colourArg2 = s0[tss::kColorArg2];
     ps.alphaOp = s0[tss::kAlphaOp];
     ps.alphaArg1 = s0[tss::kAlphaArg1];
     ps.alphaArg2 = s0[tss::kAlphaArg2];
-    ps.textureFactor = rs(60);
+    ps.textureFactor = rs(rs::kTextureFactor);
     ps.blend = rs(rs::kAlphaBlendEnable) != 0;
     ps.srcBlend = rs(rs::kSrcBlend);
     ps.destBlend = rs(rs::kDestBlend);
     ps.depthTest = rs(rs::kZEnable) != 0 && !depth.empty();
-    ps.depthWrite = rs(14) != 0;
-    ps.depthFunc = rs(23);
-    ps.alphaTest = rs(15) != 0;
-    ps.alphaRef = rs(24);
-    ps.alphaFunc = rs(25);
+    ps.depthWrite = rs(rs::kZWriteEnable) != 0;
+    ps.depthFunc = rs(rs::kZFunc);
+    ps.alphaTest = rs(rs::kAlphaTestEnable) != 0;
+    ps.alphaRef = rs(rs::kAlphaRef);
+    ps.alphaFunc = rs(rs::kAlphaFunc);
     ps.cullMode = rs(rs::kCullMode);
     ps.fastPaths = fastPaths;
     const bool flat = rs(rs::kShadeMode) == kShadeFlat;
@@ -796,8 +793,10 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
     const Mat4d m = mul(mul(toDouble(world), toDouble(view)), toDouble(projection));
     const bool lighting = rs(rs::kLighting) != 0;
     const uint32_t litConstant = lighting ? lit(0) : 0;
-    const bool litPerVertex =
-        lighting && rs(141) != 0 && (rs(145) == 1 || rs(147) == 1 || rs(148) == 1);
+    const bool litPerVertex = lighting && rs(rs::kColorVertex) != 0 &&
+                              (rs(rs::kDiffuseMaterialSource) == kColour1Source ||
+                               rs(rs::kAmbientMaterialSource) == kColour1Source ||
+                               rs(rs::kEmissiveMaterialSource) == kColour1Source);
     const double vpX = viewport.x, vpY = viewport.y;
     const double halfW = viewport.width * 0.5, halfH = viewport.height * 0.5;
     const double minZ = viewport.minZ, rangeZ = viewport.maxZ - viewport.minZ;

@@ -125,7 +125,11 @@ TEST(GfxDevice, StatesStartAtTheirDefaults) {
                            {gfx::rs::kSrcBlend, gfx::kBlendOne},
                            {gfx::rs::kDestBlend, gfx::kBlendZero},
                            {gfx::rs::kAmbient, 0},
-                           {gfx::rs::kFogEnd, 0x3F800000u}};
+                           {gfx::rs::kFogStart, 0x00000000u},
+                           {gfx::rs::kFogEnd, 0x3F800000u},
+                           {gfx::rs::kPointSizeMax, 0x42800000u},
+                           {gfx::rs::kZFunc, gfx::kCmpLessEqual},
+                           {gfx::rs::kDiffuseMaterialSource, gfx::kColour1Source}};
     for (const Case& c : render) {
         uint32_t v = 12345;
         EXPECT_EQ(d->getRenderState(c.state, &v), gfx::kOk) << c.state;
