@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/math3d.h"
@@ -286,7 +287,7 @@ struct Device::Impl {
     Presenter* window;
     PresentParameters params{};
     std::vector<uint32_t> colour;
-    std::vector<uint16_t> depth;
+    mutable std::vector<uint16_t> depth;
     uint32_t width = 0, height = 0;
 
     std::array<uint32_t, kRenderStateCount> renderStates{};
@@ -314,6 +315,11 @@ struct Device::Impl {
 
     raster::Rasterizer rasterizer;
 
+    // A clear of the whole depth buffer not yet written (its value), so that frames that never
+    // use depth never pay for it.
+    mutable std::optional<uint16_t> pendingDepthClear;
+    void applyPendingDepthClear() const;
+
     bool createBuffers(const PresentParameters& p);
     void applyDefaults();
     void releaseTextures();
@@ -330,7 +336,14 @@ struct Device::Impl {
     void drawTriangles(PrimitiveType type, uint32_t count, const uint8_t* base, uint32_t stride);
 };
 
+void Device::Impl::applyPendingDepthClear() const {
+    if (!pendingDepthClear) return;
+    std::fill(depth.begin(), depth.end(), *pendingDepthClear);
+    pendingDepthClear.reset();
+}
+
 bool Device::Impl::createBuffers(const PresentParameters& p) {
+    pendingDepthClear.reset();
     try {
         width = p.backBufferWidth;
         height = p.backBufferHeight;
@@ -497,6 +510,16 @@ Result Device::clear(uint32_t rectCount, const void* rects, uint32_t flags, uint
             }
         }
     };
+    const bool wholeViewport =
+        vp.x == 0 && vp.y == 0 && vp.width == d.width && vp.height == d.height;
+    if ((flags & kClearZBuffer) && rectCount == 0 && wholeViewport) {
+        // The whole depth buffer takes one value: written when depth is next used.
+        d.pendingDepthClear = depthValue;
+        flags &= ~kClearZBuffer;
+        if (flags == 0) return kOk;
+    } else if (flags & kClearZBuffer) {
+        d.applyPendingDepthClear();
+    }
     if (rectCount == 0) {
         fill(0, 0, static_cast<int32_t>(d.width), static_cast<int32_t>(d.height));
     } else {
@@ -690,6 +713,7 @@ void Device::failRenderState(uint32_t state, Result result) {
 }
 
 const uint16_t* Device::depthBuffer() const {
+    impl_->applyPendingDepthClear();
     return impl_->depth.empty() ? nullptr : impl_->depth.data();
 }
 
@@ -770,6 +794,7 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
     ps.srcBlend = rs(rs::kSrcBlend);
     ps.destBlend = rs(rs::kDestBlend);
     ps.depthTest = rs(rs::kZEnable) != 0 && !depth.empty();
+    if (ps.depthTest) applyPendingDepthClear();
     ps.depthWrite = rs(rs::kZWriteEnable) != 0;
     ps.depthFunc = rs(rs::kZFunc);
     ps.alphaTest = rs(rs::kAlphaTestEnable) != 0;

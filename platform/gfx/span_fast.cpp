@@ -38,12 +38,20 @@ inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) 
         _mm_storeu_si128(out, _mm_or_si128(src, opaque));
     } else {
         const __m128i alpha = _mm_srli_epi32(src, 24);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return;  // transparent
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF) return;  // transparent
+        const __m128i full = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+        if (_mm_movemask_epi8(full) == 0xFFFF) {
             _mm_storeu_si128(out, _mm_or_si128(src, opaque));
             return;
         }
         const __m128i d = _mm_loadu_si128(out);
+        if (_mm_movemask_epi8(_mm_or_si128(clear, full)) == 0xFFFF) {
+            // Each pixel either kept or replaced: the blend's result for alpha 0 and 255.
+            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(full, _mm_or_si128(src, opaque)),
+                                               _mm_andnot_si128(full, d)));
+            return;
+        }
         const __m128i lo = blendAlphaX2(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i hi = blendAlphaX2(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
         _mm_storeu_si128(out, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
@@ -51,8 +59,48 @@ inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) 
 }
 #endif
 
+// Whether a texel's alpha reaches the blend: then a fully transparent texel leaves the target
+// as it is, whatever the colour.
+bool clearTexelsSkip(const SpanJob& j) {
+    return (j.texOr >> 24) == 0;
+}
+
+// Unrotated point sampling of a texture row: the pixels that sample texels outside the row's
+// covered run leave the target as it is, so the span shrinks to the pixels that sample the run.
+// Spans that run backwards, wrap around the texture or skip more than a texture width per pixel
+// are kept whole. False when no pixel is left.
+bool trimToCoveredRun(const SpanJob& j, int32_t y, int32_t& x0, int32_t& x1) {
+    const uint64_t xs = static_cast<uint64_t>(static_cast<int64_t>(x0));
+    const uint64_t ys = static_cast<uint64_t>(static_cast<int64_t>(y));
+    const uint64_t u = j.u0 + xs * j.ux + ys * j.uy;
+    const uint64_t v = j.v0 + xs * j.vx + ys * j.vy;
+    const CoveredRun run = j.covered[(v >> 32) & j.hMask];
+    if (run.first >= run.end) return false;
+    const uint64_t ux = j.ux;
+    const uint64_t period = uint64_t{j.wMask + 1} << 32;
+    if (static_cast<int64_t>(ux) <= 0 || ux > period) return true;
+    const auto n = static_cast<uint64_t>(x1 - x0);
+    // u from the start of the texture period the span begins in.
+    const uint64_t off =
+        uint64_t{static_cast<uint32_t>(u >> 32) & j.wMask} << 32 | (u & 0xFFFFFFFFu);
+    if (off + (n - 1) * ux >= period) return true;
+    const uint64_t firstAt = uint64_t{run.first} << 32, endAt = uint64_t{run.end} << 32;
+    const uint64_t skip = firstAt > off ? (firstAt - off + ux - 1) / ux : 0;
+    const uint64_t keep = std::min(n, endAt > off ? (endAt - off + ux - 1) / ux : 0);
+    if (skip >= keep) return false;
+    x1 = x0 + static_cast<int32_t>(keep);
+    x0 += static_cast<int32_t>(skip);
+    return true;
+}
+
 template <Tex T, Diff D, Blend B>
 void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
+    if constexpr (T == Tex::Point && B == Blend::Alpha) {
+        if (j.vx == 0 && j.covered != nullptr && clearTexelsSkip(j) &&
+            !trimToCoveredRun(j, y, x0, x1)) {
+            return;
+        }
+    }
     const Target& t = *j.target;
     uint32_t* row = t.colour + static_cast<size_t>(y) * t.pitch;
     const uint64_t xs = static_cast<uint64_t>(static_cast<int64_t>(x0));
@@ -333,6 +381,7 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             });
             return;
         }
+        const bool skipClear = B == Blend::Alpha && clearTexelsSkip(j);
         run(x1, [&] {
             const uint32_t tx0 = static_cast<uint32_t>(u >> 32) & wMask;
             const uint32_t tx1 = (tx0 + 1) & wMask;
@@ -344,7 +393,10 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             const uint32_t* r1 = texels + static_cast<size_t>(ty1) * texW;
             u += ux;
             v += vx;
-            return bilerp(r0[tx0], r0[tx1], r1[tx0], r1[tx1], fx, fy);
+            const uint32_t t00 = r0[tx0], t10 = r0[tx1], t01 = r1[tx0], t11 = r1[tx1];
+            // Four clear texels filter to a clear pixel, which the blend leaves out.
+            if (skipClear && (t00 | t10 | t01 | t11) < 0x01000000u) return 0u;
+            return bilerp(t00, t10, t01, t11, fx, fy);
         });
     }
 }
