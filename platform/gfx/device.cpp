@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gfx/clipper.h"
 #include "platform/gfx/math3d.h"
 #include "platform/gfx/rasterizer.h"
 
@@ -25,7 +26,7 @@ constexpr uint32_t kMaxSurfaceSize = 8192;
 constexpr uint32_t kRenderStateCount = 256;
 constexpr uint32_t kStageStateCount = 29;
 constexpr uint32_t kMaxPrimitives = 1u << 20;
-constexpr float kGuardPixels = 16384.0f;
+constexpr double kGuardPixels = 16384.0;
 
 // Render states the device knows, with their defaults; `autoDepth` decides the depth state.
 struct StateDefault {
@@ -184,43 +185,6 @@ Mat4d mul(const Mat4d& a, const Mat4d& b) {
     return r;
 }
 
-// A vertex in clip space, with its colour as four channels for interpolation by the clipper.
-struct ClipVertex {
-    double x, y, z, w;
-    double u, v;
-    double c[4];  // b, g, r, a in 0..255
-};
-
-constexpr int kPlaneCount = 7;
-
-double planeDistance(const ClipVertex& v, int plane, double gx, double gy) {
-    switch (plane) {
-        case 0:
-            return v.z;  // near
-        case 1:
-            return v.w - v.z;  // far
-        case 2:
-            return gx * v.w - v.x;
-        case 3:
-            return gx * v.w + v.x;
-        case 4:
-            return gy * v.w - v.y;
-        case 5:
-            return gy * v.w + v.y;
-        default:
-            return v.w - 1e-9;  // stays in front of the eye
-    }
-}
-
-uint32_t packChannels(const double c[4]) {
-    uint32_t out = 0;
-    for (int k = 0; k < 4; ++k) {
-        const long v = std::lround(std::clamp(c[k], 0.0, 255.0));
-        out |= static_cast<uint32_t>(v) << (8 * k);
-    }
-    return out;
-}
-
 }  // namespace
 
 // ---- Direct3D ---------------------------------------------------------------------------
@@ -333,7 +297,14 @@ struct Device::Impl {
         if (code >= 16 && code < 24) return &textureTransforms[code - 16];
         return nullptr;
     }
+    struct VertexStage;
     void drawTriangles(PrimitiveType type, uint32_t count, const uint8_t* base, uint32_t stride);
+    raster::PixelState pixelState() const;
+    raster::Target target();
+    void drawList(const VertexStage& vs, uint32_t count);
+    void drawFan(const VertexStage& vs, uint32_t count);
+    void drawStrip(const VertexStage& vs, uint32_t count);
+    bool drawRectangleStrip(const VertexStage& vs);
 };
 
 void Device::Impl::applyPendingDepthClear() const {
@@ -772,9 +743,8 @@ Result Device::drawPrimitiveUp(PrimitiveType type, uint32_t primitiveCount, cons
     return kOk;
 }
 
-void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8_t* base,
-                                 uint32_t stride) {
-    // Pixel state of this draw.
+// The draw's pixel pipeline state from the render and stage states.
+raster::PixelState Device::Impl::pixelState() const {
     raster::PixelState ps;
     const uint32_t* s0 = stageStates[0];
     ps.texture = textures[0];
@@ -794,7 +764,6 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
     ps.srcBlend = rs(rs::kSrcBlend);
     ps.destBlend = rs(rs::kDestBlend);
     ps.depthTest = rs(rs::kZEnable) != 0 && !depth.empty();
-    if (ps.depthTest) applyPendingDepthClear();
     ps.depthWrite = rs(rs::kZWriteEnable) != 0;
     ps.depthFunc = rs(rs::kZFunc);
     ps.alphaTest = rs(rs::kAlphaTestEnable) != 0;
@@ -802,32 +771,47 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
     ps.alphaFunc = rs(rs::kAlphaFunc);
     ps.cullMode = rs(rs::kCullMode);
     ps.fastPaths = fastPaths;
-    const bool flat = rs(rs::kShadeMode) == kShadeFlat;
+    return ps;
+}
 
-    raster::Target target;
-    target.colour = colour.data();
-    target.pitch = static_cast<int32_t>(width);
-    target.depth = depth.empty() ? nullptr : depth.data();
-    target.depthPitch = static_cast<int32_t>(width);
-    target.clipX0 = static_cast<int32_t>(viewport.x);
-    target.clipY0 = static_cast<int32_t>(viewport.y);
-    target.clipX1 = static_cast<int32_t>(viewport.x + viewport.width);
-    target.clipY1 = static_cast<int32_t>(viewport.y + viewport.height);
-    rasterizer.begin(target, ps);
+// The back buffer, the depth buffer and the viewport as scissor.
+raster::Target Device::Impl::target() {
+    raster::Target t;
+    t.colour = colour.data();
+    t.pitch = static_cast<int32_t>(width);
+    t.depth = depth.empty() ? nullptr : depth.data();
+    t.depthPitch = static_cast<int32_t>(width);
+    t.clipX0 = static_cast<int32_t>(viewport.x);
+    t.clipY0 = static_cast<int32_t>(viewport.y);
+    t.clipX1 = static_cast<int32_t>(viewport.x + viewport.width);
+    t.clipY1 = static_cast<int32_t>(viewport.y + viewport.height);
+    return t;
+}
 
-    const Mat4d m = mul(mul(toDouble(world), toDouble(view)), toDouble(projection));
-    const bool lighting = rs(rs::kLighting) != 0;
-    const uint32_t litConstant = lighting ? lit(0) : 0;
-    const bool litPerVertex = lighting && rs(rs::kColorVertex) != 0 &&
-                              (rs(rs::kDiffuseMaterialSource) == kColour1Source ||
-                               rs(rs::kAmbientMaterialSource) == kColour1Source ||
-                               rs(rs::kEmissiveMaterialSource) == kColour1Source);
-    const double vpX = viewport.x, vpY = viewport.y;
-    const double halfW = viewport.width * 0.5, halfH = viewport.height * 0.5;
-    const double minZ = viewport.minZ, rangeZ = viewport.maxZ - viewport.minZ;
-    const double gx = 1.0 + kGuardPixels / halfW, gy = 1.0 + kGuardPixels / halfH;
+// Vertex processing of one draw call: fetch, transform to clip space, light, clip, project.
+struct Device::Impl::VertexStage {
+    VertexStage(const Impl& d, const uint8_t* vertices, uint32_t vertexStride)
+        : device(d),
+          base(vertices),
+          stride(vertexStride),
+          m(mul(mul(toDouble(d.world), toDouble(d.view)), toDouble(d.projection))),
+          lighting(d.rs(rs::kLighting) != 0),
+          litConstant(lighting ? d.lit(0) : 0),
+          litPerVertex(lighting && d.rs(rs::kColorVertex) != 0 &&
+                       (d.rs(rs::kDiffuseMaterialSource) == kColour1Source ||
+                        d.rs(rs::kAmbientMaterialSource) == kColour1Source ||
+                        d.rs(rs::kEmissiveMaterialSource) == kColour1Source)),
+          flat(d.rs(rs::kShadeMode) == kShadeFlat),
+          vpX(d.viewport.x),
+          vpY(d.viewport.y),
+          halfW(d.viewport.width * 0.5),
+          halfH(d.viewport.height * 0.5),
+          minZ(d.viewport.minZ),
+          rangeZ(d.viewport.maxZ - d.viewport.minZ),
+          band{1.0 + kGuardPixels / halfW, 1.0 + kGuardPixels / halfH} {}
 
-    auto fetch = [&](uint32_t index, ClipVertex* out, uint32_t* argb) {
+    // Vertex `index` in clip space and its (lit) colour.
+    void fetch(uint32_t index, clip::ClipVertex* out, uint32_t* argb) const {
         const uint8_t* p = base + size_t{index} * stride;
         float pos[3], uv[2];
         uint32_t diffuse;
@@ -841,18 +825,12 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
         out->w = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
         out->u = uv[0];
         out->v = uv[1];
-        if (lighting) diffuse = litPerVertex ? lit(diffuse) : litConstant;
+        if (lighting) diffuse = litPerVertex ? device.lit(diffuse) : litConstant;
         *argb = diffuse;
         for (int k = 0; k < 4; ++k) out->c[k] = (diffuse >> (8 * k)) & 255;
-    };
-    auto outcode = [&](const ClipVertex& v) {
-        uint32_t code = 0;
-        for (int p = 0; p < kPlaneCount; ++p) {
-            if (!(planeDistance(v, p, gx, gy) >= 0.0)) code |= 1u << p;
-        }
-        return code;
-    };
-    auto project = [&](const ClipVertex& c, uint32_t argb) {
+    }
+
+    raster::Vertex project(const clip::ClipVertex& c, uint32_t argb) const {
         raster::Vertex v;
         const double rhw = 1.0 / c.w;
         v.x = vpX + (c.x * rhw + 1.0) * halfW;
@@ -863,105 +841,116 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
         v.v = c.v;
         v.colour = argb;
         return v;
-    };
+    }
 
-    // Triangles in the order that gives their winding; the first vertex is the one whose
-    // colour flat shading uses.
-    auto drawOne = [&](const ClipVertex& a, uint32_t ca, const ClipVertex& b, uint32_t cb,
-                       const ClipVertex& c, uint32_t cc, uint32_t provokingColour) {
-        const uint32_t codes[3] = {outcode(a), outcode(b), outcode(c)};
+    // Triangle (a, b, c) in the order that gives its winding: projected whole when inside the
+    // guard band, else clipped first and drawn as a fan. Flat shading takes `provokingColour`.
+    void triangle(raster::Rasterizer& rasterizer, const clip::ClipVertex& a, uint32_t ca,
+                  const clip::ClipVertex& b, uint32_t cb, const clip::ClipVertex& c, uint32_t cc,
+                  uint32_t provokingColour) const {
+        const uint32_t codes[3] = {clip::outcode(a, band), clip::outcode(b, band),
+                                   clip::outcode(c, band)};
         if (codes[0] & codes[1] & codes[2]) return;  // wholly outside one plane
         raster::Vertex provoking{};
         provoking.colour = provokingColour;
         const raster::Vertex* prov = flat ? &provoking : nullptr;
-        if ((codes[0] | codes[1] | codes[2]) == 0) {
-            const raster::Vertex va = project(a, ca), vb = project(b, cb), vc = project(c, cc);
-            rasterizer.triangle(va, vb, vc, prov);
+        const uint32_t crossed = codes[0] | codes[1] | codes[2];
+        if (crossed == 0) {
+            rasterizer.triangle(project(a, ca), project(b, cb), project(c, cc), prov);
             return;
         }
-        // Sutherland-Hodgman against the planes the triangle crosses.
-        ClipVertex bufA[3 + kPlaneCount], bufB[3 + kPlaneCount];
-        ClipVertex* in = bufA;
-        ClipVertex* out = bufB;
-        int n = 3;
-        in[0] = a, in[1] = b, in[2] = c;
-        const uint32_t crossed = codes[0] | codes[1] | codes[2];
-        for (int p = 0; p < kPlaneCount && n >= 3; ++p) {
-            if (!(crossed & (1u << p))) continue;
-            int m2 = 0;
-            for (int i = 0; i < n; ++i) {
-                const ClipVertex& cur = in[i];
-                const ClipVertex& next = in[(i + 1) % n];
-                const double dc = planeDistance(cur, p, gx, gy);
-                const double dn = planeDistance(next, p, gx, gy);
-                if (dc >= 0.0) out[m2++] = cur;
-                if ((dc >= 0.0) != (dn >= 0.0)) {
-                    const double t = dc / (dc - dn);
-                    ClipVertex& r = out[m2++];
-                    r.x = cur.x + (next.x - cur.x) * t;
-                    r.y = cur.y + (next.y - cur.y) * t;
-                    r.z = cur.z + (next.z - cur.z) * t;
-                    r.w = cur.w + (next.w - cur.w) * t;
-                    r.u = cur.u + (next.u - cur.u) * t;
-                    r.v = cur.v + (next.v - cur.v) * t;
-                    for (int k = 0; k < 4; ++k) r.c[k] = cur.c[k] + (next.c[k] - cur.c[k]) * t;
-                }
-            }
-            n = m2;
-            std::swap(in, out);
-        }
+        clip::ClipVertex polygon[clip::kMaxClipped];
+        const int n = clip::clipTriangle(a, b, c, crossed, band, polygon);
         if (n < 3) return;
-        raster::Vertex fan[3 + kPlaneCount];
-        for (int i = 0; i < n; ++i) fan[i] = project(in[i], packChannels(in[i].c));
+        raster::Vertex fan[clip::kMaxClipped];
+        for (int i = 0; i < n; ++i) fan[i] = project(polygon[i], clip::packChannels(polygon[i].c));
         for (int i = 1; i + 1 < n; ++i) rasterizer.triangle(fan[0], fan[i], fan[i + 1], prov);
-    };
+    }
 
-    ClipVertex cv[3];
+    const Impl& device;
+    const uint8_t* base;
+    uint32_t stride;
+    Mat4d m;
+    bool lighting;
+    uint32_t litConstant;
+    bool litPerVertex;
+    bool flat;
+    double vpX, vpY, halfW, halfH, minZ, rangeZ;
+    clip::GuardBand band;
+};
+
+void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8_t* base,
+                                 uint32_t stride) {
+    const raster::PixelState ps = pixelState();
+    if (ps.depthTest) applyPendingDepthClear();
+    rasterizer.begin(target(), ps);
+    const VertexStage vs(*this, base, stride);
+    switch (type) {
+        case PrimitiveType::TriangleList:
+            drawList(vs, count);
+            break;
+        case PrimitiveType::TriangleFan:
+            drawFan(vs, count);
+            break;
+        default:
+            if (count == 2 && fastPaths && drawRectangleStrip(vs)) break;
+            drawStrip(vs, count);
+    }
+}
+
+void Device::Impl::drawList(const VertexStage& vs, uint32_t count) {
+    clip::ClipVertex cv[3];
     uint32_t argb[3];
-    if (type == PrimitiveType::TriangleList) {
-        for (uint32_t t = 0; t < count; ++t) {
-            for (int k = 0; k < 3; ++k) fetch(3 * t + k, &cv[k], &argb[k]);
-            drawOne(cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[0]);
-        }
-        return;
-    }
-    if (type == PrimitiveType::TriangleFan) {
-        fetch(0, &cv[0], &argb[0]);
-        fetch(1, &cv[2], &argb[2]);
-        for (uint32_t t = 0; t < count; ++t) {
-            cv[1] = cv[2], argb[1] = argb[2];
-            fetch(t + 2, &cv[2], &argb[2]);
-            drawOne(cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[1]);
-        }
-        return;
-    }
-    // Strip.
-    if (count == 2 && fastPaths) {
-        ClipVertex q[4];
-        uint32_t qc[4];
-        for (uint32_t k = 0; k < 4; ++k) fetch(k, &q[k], &qc[k]);
-        if ((outcode(q[0]) | outcode(q[1]) | outcode(q[2]) | outcode(q[3])) == 0) {
-            raster::Vertex v[4];
-            for (int k = 0; k < 4; ++k) v[k] = project(q[k], qc[k]);
-            if (rasterizer.quad(v, flat)) return;
-        }
-        drawOne(q[0], qc[0], q[1], qc[1], q[2], qc[2], qc[0]);
-        drawOne(q[2], qc[2], q[1], qc[1], q[3], qc[3], qc[1]);
-        return;
-    }
-    fetch(0, &cv[0], &argb[0]);
-    fetch(1, &cv[1], &argb[1]);
     for (uint32_t t = 0; t < count; ++t) {
-        fetch(t + 2, &cv[2], &argb[2]);
+        for (uint32_t k = 0; k < 3; ++k) vs.fetch(3 * t + k, &cv[k], &argb[k]);
+        vs.triangle(rasterizer, cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[0]);
+    }
+}
+
+void Device::Impl::drawFan(const VertexStage& vs, uint32_t count) {
+    clip::ClipVertex cv[3];
+    uint32_t argb[3];
+    vs.fetch(0, &cv[0], &argb[0]);
+    vs.fetch(1, &cv[2], &argb[2]);
+    for (uint32_t t = 0; t < count; ++t) {
+        cv[1] = cv[2], argb[1] = argb[2];
+        vs.fetch(t + 2, &cv[2], &argb[2]);
+        vs.triangle(rasterizer, cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[1]);
+    }
+}
+
+void Device::Impl::drawStrip(const VertexStage& vs, uint32_t count) {
+    clip::ClipVertex cv[3];
+    uint32_t argb[3];
+    vs.fetch(0, &cv[0], &argb[0]);
+    vs.fetch(1, &cv[1], &argb[1]);
+    for (uint32_t t = 0; t < count; ++t) {
+        vs.fetch(t + 2, &cv[2], &argb[2]);
         if (t % 2 == 0) {
-            drawOne(cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[0]);
+            vs.triangle(rasterizer, cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[0]);
         } else {
             // Odd triangles of a strip run the other way round; swap two to keep the winding.
-            drawOne(cv[1], argb[1], cv[0], argb[0], cv[2], argb[2], argb[0]);
+            vs.triangle(rasterizer, cv[1], argb[1], cv[0], argb[0], cv[2], argb[2], argb[0]);
         }
         cv[0] = cv[1], argb[0] = argb[1];
         cv[1] = cv[2], argb[1] = argb[2];
     }
+}
+
+// A strip of two triangles inside the guard band, drawn as one rectangle when the rasterizer
+// finds it is one; false when it is drawn as triangles instead.
+bool Device::Impl::drawRectangleStrip(const VertexStage& vs) {
+    clip::ClipVertex q[4];
+    uint32_t qc[4];
+    uint32_t codes = 0;
+    for (uint32_t k = 0; k < 4; ++k) {
+        vs.fetch(k, &q[k], &qc[k]);
+        codes |= clip::outcode(q[k], vs.band);
+    }
+    if (codes != 0) return false;
+    raster::Vertex v[4];
+    for (int k = 0; k < 4; ++k) v[k] = vs.project(q[k], qc[k]);
+    return rasterizer.quad(v, vs.flat);
 }
 
 }  // namespace gfx
