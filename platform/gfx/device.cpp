@@ -163,6 +163,27 @@ bool isTextureFormat(Format f) {
     return bytesPerPixel(f) != 0;
 }
 
+// Fills in what a window leaves open (the client area's size, the desktop's format) and checks
+// the parameters for creation and reset: kInvalidCall for sizes of 0 or above the limit and an
+// unknown format, kNotAvailable for formats the device cannot render.
+Result resolvePresentParameters(Presenter& window, PresentParameters* p) {
+    if (p->windowed) {
+        uint32_t w = 0, h = 0;
+        window.clientSize(&w, &h);
+        if (p->backBufferWidth == 0) p->backBufferWidth = w;
+        if (p->backBufferHeight == 0) p->backBufferHeight = h;
+        if (p->backBufferFormat == Format::Unknown) p->backBufferFormat = Format::X8R8G8B8;
+    }
+    if (p->backBufferWidth == 0 || p->backBufferHeight == 0 ||
+        p->backBufferWidth > kMaxSurfaceSize || p->backBufferHeight > kMaxSurfaceSize) {
+        return kInvalidCall;
+    }
+    if (p->backBufferFormat == Format::Unknown) return kInvalidCall;
+    if (!isRenderableBackBuffer(p->backBufferFormat)) return kNotAvailable;
+    if (p->enableAutoDepthStencil && p->autoDepthStencilFormat != Format::D16) return kNotAvailable;
+    return kOk;
+}
+
 struct Mat4d {
     double m[4][4];
 };
@@ -220,20 +241,8 @@ Result Direct3D::createDevice(uint32_t adapter, uint32_t deviceType, Presenter* 
     if (processing != 0x20 && processing != 0x40 && processing != 0x80) return kInvalidCall;
 
     PresentParameters p = *params;
-    if (p.windowed) {
-        uint32_t w = 0, h = 0;
-        window->clientSize(&w, &h);
-        if (p.backBufferWidth == 0) p.backBufferWidth = w;
-        if (p.backBufferHeight == 0) p.backBufferHeight = h;
-        if (p.backBufferFormat == Format::Unknown) p.backBufferFormat = Format::X8R8G8B8;
-    }
-    if (p.backBufferWidth == 0 || p.backBufferHeight == 0 || p.backBufferWidth > kMaxSurfaceSize ||
-        p.backBufferHeight > kMaxSurfaceSize) {
-        return kInvalidCall;
-    }
-    if (p.backBufferFormat == Format::Unknown) return kInvalidCall;
-    if (!isRenderableBackBuffer(p.backBufferFormat)) return kNotAvailable;
-    if (p.enableAutoDepthStencil && p.autoDepthStencilFormat != Format::D16) return kNotAvailable;
+    const Result checked = resolvePresentParameters(*window, &p);
+    if (!succeeded(checked)) return checked;
     Device* d = new (std::nothrow) Device(this, window, p);
     if (d == nullptr || !d->impl_) {
         delete d;
@@ -417,17 +426,7 @@ Result Device::reset(PresentParameters* params) {
     if (params == nullptr) return kInvalidCall;
     if (d.loss == Impl::Loss::Lost && d.lostChecksLeft > 0) return kDeviceLost;
     PresentParameters p = *params;
-    if (p.windowed) {
-        uint32_t w = 0, h = 0;
-        d.window->clientSize(&w, &h);
-        if (p.backBufferWidth == 0) p.backBufferWidth = w;
-        if (p.backBufferHeight == 0) p.backBufferHeight = h;
-        if (p.backBufferFormat == Format::Unknown) p.backBufferFormat = Format::X8R8G8B8;
-    }
-    const bool valid =
-        p.backBufferWidth > 0 && p.backBufferHeight > 0 && p.backBufferWidth <= kMaxSurfaceSize &&
-        p.backBufferHeight <= kMaxSurfaceSize && isRenderableBackBuffer(p.backBufferFormat) &&
-        (!p.enableAutoDepthStencil || p.autoDepthStencilFormat == Format::D16);
+    const bool valid = succeeded(resolvePresentParameters(*d.window, &p));
     if (!valid || !d.createBuffers(p)) {
         // A failed reset leaves the device waiting for another one.
         d.loss = Impl::Loss::NotReset;
