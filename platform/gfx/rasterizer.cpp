@@ -323,9 +323,15 @@ void Rasterizer::chooseSpan(SpanJob& job, const int64_t X[3]) {
         } else {
             d = diffOr_ == 0xFFFFFFFFu ? Diff::White : Diff::Gouraud;
         }
-        const Blend bl = (!state_.blend || (state_.srcBlend == 2 && state_.destBlend == 1))
-                             ? Blend::Opaque
-                             : Blend::Alpha;
+        // Blending an opaque source is a copy: an opaque texture (point or bilinear samples
+        // stay opaque) through white or an opaque constant colour.
+        const bool opaqueSource = t != Tex::None && state_.texture->isOpaque() &&
+                                  (texOr_ & 0xFF000000u) == 0 && d != Diff::Gouraud &&
+                                  ((job.colour | diffOr_) >> 24) == 255;
+        const Blend bl =
+            (!state_.blend || (state_.srcBlend == 2 && state_.destBlend == 1) || opaqueSource)
+                ? Blend::Opaque
+                : Blend::Alpha;
         job.fn = pickFastSpan(t, d, bl);
         if (t == Tex::None) job.texOr = 0xFFFFFFFFu;  // white texel either way
         if (t == Tex::Linear && job.vx == 0 && job.uy == 0) {

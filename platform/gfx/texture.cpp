@@ -166,6 +166,19 @@ void Texture::refreshTexels(const TexelRect& area) {
         });
     }
     refreshCoveredRuns(area.y0, area.y1);
+    const bool whole = area.x0 == 0 && area.y0 == 0 && area.x1 == width_ && area.y1 == height_;
+    // Texels outside the area are as they were.
+    opaque_ = (whole || opaque_) && allOpaque(area);
+}
+
+bool Texture::allOpaque(const TexelRect& area) const {
+    for (uint32_t y = area.y0; y < area.y1; ++y) {
+        const uint32_t* row = texels_ + size_t{y} * width_;
+        for (uint32_t x = area.x0; x < area.x1; ++x) {
+            if (row[x] < 0xFF000000u) return false;
+        }
+    }
+    return true;
 }
 
 void Texture::refreshCoveredRuns(uint32_t y0, uint32_t y1) {

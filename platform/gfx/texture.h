@@ -52,13 +52,16 @@ class Texture {
     const uint32_t* texels() const { return texels_; }
     // Per row of texels(), the run that is not fully transparent, as of the last unlock.
     const CoveredRun* coveredRuns() const { return covered_.get(); }
+    // Whether every texel of texels() is fully opaque, as of the last unlock.
+    bool isOpaque() const { return opaque_; }
     bool isLocked(uint32_t level) const;
 
   private:
     ~Texture();
-    // Refreshes the sampled texels and the covered runs of the rows and columns of `area`.
+    // Refreshes the sampled texels, the covered runs and the opacity for the texels of `area`.
     void refreshTexels(const TexelRect& area);
     void refreshCoveredRuns(uint32_t y0, uint32_t y1);
+    bool allOpaque(const TexelRect& area) const;
     TexelRect whole() const { return TexelRect{0, 0, width_, height_}; }
 
     struct Level {
@@ -73,6 +76,7 @@ class Texture {
     std::vector<Level> levels_;
     std::unique_ptr<uint32_t[]> sampleCopy_;  // level 0 widened to A8R8G8B8, unless format 21
     std::unique_ptr<CoveredRun[]> covered_;   // one per row of level 0
+    bool opaque_ = false;
     const uint32_t* texels_ = nullptr;
     size_t storageBytes_ = 0;
 };
