@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/gfx/pixel_formats.h"
 #include "tests/platform/gfx_fixture.h"
 
@@ -125,6 +127,28 @@ TEST(GfxTexture, OpaqueFormatsCoverWholeRows) {
               gfx::kOk);
     EXPECT_EQ(t->coveredRuns()[1].first, 0u);
     EXPECT_EQ(t->coveredRuns()[1].end, 8u);
+    EXPECT_TRUE(t->isOpaque());
+    t->release();
+}
+
+// Opacity follows the texels: all opaque after a whole unlock, lost with one clear texel
+// written under a partial unlock.
+TEST(GfxTexture, OpacityFollowsTheUnlocks) {
+    DeviceFixture f;
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(f.device()->createTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &t),
+              gfx::kOk);
+    EXPECT_FALSE(t->isOpaque());  // created clear
+    gfx::LockedRect lr{};
+    ASSERT_EQ(t->lockRect(0, &lr), gfx::kOk);
+    auto* texels = static_cast<uint32_t*>(lr.bits);
+    std::fill(texels, texels + 16, 0xFF336699u);
+    ASSERT_EQ(t->unlockRect(0), gfx::kOk);
+    EXPECT_TRUE(t->isOpaque());
+    ASSERT_EQ(t->lockRect(0, &lr), gfx::kOk);
+    texels[2 * 4 + 3] = 0x80336699u;
+    ASSERT_EQ(t->unlockRect(0, gfx::TexelRect{3, 2, 4, 3}), gfx::kOk);
+    EXPECT_FALSE(t->isOpaque());
     t->release();
 }
 
