@@ -41,8 +41,7 @@ class Terrain {
         pp.backBufferCount = 1;
         d3d_->createDevice(0, gfx::kDeviceTypeHal, &window_, gfx::kCreateMixedVertexProcessing, &pp,
                            &device_);
-        kzt::setPaintTexDevice(device_);
-        paint_.createList(kTileColumns * kTileRows);
+        paint_.createList(kTileColumns * kTileRows, device_);
         for (int32_t t = 0; t < kTileColumns * kTileRows; ++t) {
             paint_.createTexture(t, kTileSize, kTileSize, gfx::Format::A1R5G5B5, 1);
             paint_.lock(t);
@@ -51,8 +50,7 @@ class Terrain {
         }
     }
     ~Terrain() {
-        paint_.createList(0);
-        kzt::setPaintTexDevice(nullptr);
+        paint_.createList(0, device_);
         device_->release();
         d3d_->release();
     }
