@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -131,9 +132,7 @@ uint64_t heapBytesInUse() {
 }  // namespace
 
 uint32_t FloatBits(float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
+    return std::bit_cast<uint32_t>(value);
 }
 
 GraphicsDevice::GraphicsDevice()

@@ -157,13 +157,14 @@ bool PaintTex::lock(int32_t index) {
     current_ = index;
     pitch_ = locked.pitch;
     bits_ = static_cast<uint8_t*>(locked.bits);
+    changed_ = gfx::TexelRect{UINT32_MAX, UINT32_MAX, 0, 0};
     return true;
 }
 
 void PaintTex::unlock() {
     if (bits_ == nullptr) return;
     PaintTexEntry& e = entries_[static_cast<size_t>(current_)];
-    if (e.texture != nullptr) e.texture->unlockRect(0);
+    if (e.texture != nullptr) e.texture->unlockRect(0, changed_);
     bits_ = nullptr;
     pitch_ = 0;
 }
@@ -209,6 +210,7 @@ void PaintTex::putPixel16(int32_t x, int32_t y, uint16_t value) {
     const PaintTexEntry& e = entries_[static_cast<size_t>(current_)];
     if (paintedBytes(e.format) != 2 || x < 0 || y < 0 || x >= e.width || y >= e.height) return;
     reinterpret_cast<uint16_t*>(bits_ + static_cast<ptrdiff_t>(pitch_) * y)[x] = value;
+    markChanged(y, x, x);
 }
 
 void PaintTex::putPixel32(int32_t x, int32_t y, uint32_t value) {
@@ -216,9 +218,18 @@ void PaintTex::putPixel32(int32_t x, int32_t y, uint32_t value) {
     const PaintTexEntry& e = entries_[static_cast<size_t>(current_)];
     if (paintedBytes(e.format) != 4 || x < 0 || y < 0 || x >= e.width || y >= e.height) return;
     reinterpret_cast<uint32_t*>(bits_ + static_cast<ptrdiff_t>(pitch_) * y)[x] = value;
+    markChanged(y, x, x);
+}
+
+void PaintTex::markChanged(int32_t y, int32_t x0, int32_t x1) {
+    changed_.x0 = std::min(changed_.x0, static_cast<uint32_t>(x0));
+    changed_.x1 = std::max(changed_.x1, static_cast<uint32_t>(x1) + 1);
+    changed_.y0 = std::min(changed_.y0, static_cast<uint32_t>(y));
+    changed_.y1 = std::max(changed_.y1, static_cast<uint32_t>(y) + 1);
 }
 
 void PaintTex::fillRow(int32_t y, int32_t x0, int32_t x1, uint32_t packed) {
+    markChanged(y, x0, x1);
     uint8_t* row = bits_ + static_cast<ptrdiff_t>(pitch_) * y;
     if (paintedBytes(entries_[static_cast<size_t>(current_)].format) == 2) {
         uint16_t* p = reinterpret_cast<uint16_t*>(row);

@@ -84,6 +84,8 @@ class PaintTex {
     // Fills row y from x0 to x1 inclusive (already clipped) in the packed colour.
     void fillRow(int32_t y, int32_t x0, int32_t x1, uint32_t packed);
     void plot(int64_t x, int64_t y, uint32_t packed);
+    // Widens the rectangle of texels written since the lock by row y, x0 to x1 inclusive.
+    void markChanged(int32_t y, int32_t x0, int32_t x1);
     // Packs (r, g, b, a) for the current entry; false when its format is not painted.
     bool packCurrent(uint8_t r, uint8_t g, uint8_t b, uint8_t a, uint32_t* packed) const;
 
@@ -92,7 +94,8 @@ class PaintTex {
     int32_t count_ = 0;
     int32_t current_ = 0;
     int32_t pitch_ = 0;
-    uint8_t* bits_ = nullptr;  // first pixel of the locked level, null while not locked
+    uint8_t* bits_ = nullptr;   // first pixel of the locked level, null while not locked
+    gfx::TexelRect changed_{};  // written since the lock; only these are refreshed at unlock
 };
 
 }  // namespace kzt

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <new>
+#include <optional>
 #include <vector>
 
+#include "platform/gfx/clipper.h"
 #include "platform/gfx/math3d.h"
 #include "platform/gfx/rasterizer.h"
 
@@ -23,40 +26,36 @@ constexpr uint32_t kMaxSurfaceSize = 8192;
 constexpr uint32_t kRenderStateCount = 256;
 constexpr uint32_t kStageStateCount = 29;
 constexpr uint32_t kMaxPrimitives = 1u << 20;
-constexpr float kGuardPixels = 16384.0f;
-
-constexpr uint32_t floatBits(float f) {
-    return f == 1.0f ? 0x3F800000u : f == 64.0f ? 0x42800000u : 0u;
-}
+constexpr double kGuardPixels = 16384.0;
 
 // Render states the device knows, with their defaults; `autoDepth` decides the depth state.
 struct StateDefault {
     uint32_t code, value;
 };
 constexpr StateDefault kRenderStateDefaults[] = {
-    {7, 0},  // z enable: set from the depth buffer at creation
-    {8, kFillSolid},
-    {9, kShadeGouraud},
+    {rs::kZEnable, 0},  // set from the depth buffer at creation
+    {rs::kFillMode, kFillSolid},
+    {rs::kShadeMode, kShadeGouraud},
     {10, 0},
-    {14, 1},  // z write
-    {15, 0},  // alpha test
+    {rs::kZWriteEnable, 1},
+    {rs::kAlphaTestEnable, 0},
     {16, 1},
-    {19, kBlendOne},
-    {20, kBlendZero},
-    {22, kCullCcw},
-    {23, 4},  // z function: less or equal
+    {rs::kSrcBlend, kBlendOne},
+    {rs::kDestBlend, kBlendZero},
+    {rs::kCullMode, kCullCcw},
+    {rs::kZFunc, kCmpLessEqual},
     {24, 0},
-    {25, 8},  // alpha function: always
+    {rs::kAlphaFunc, kCmpAlways},
     {26, 0},
-    {27, 0},  // alpha blend
-    {28, 0},
-    {29, 0},
+    {rs::kAlphaBlendEnable, 0},
+    {rs::kFogEnable, 0},
+    {rs::kSpecularEnable, 0},
     {30, 0},
-    {34, 0},
+    {rs::kFogColor, 0},
     {35, 0},
-    {36, floatBits(0.0f)},
-    {37, floatBits(1.0f)},
-    {38, floatBits(1.0f)},
+    {rs::kFogStart, std::bit_cast<uint32_t>(0.0f)},
+    {rs::kFogEnd, std::bit_cast<uint32_t>(1.0f)},
+    {rs::kFogDensity, std::bit_cast<uint32_t>(1.0f)},
     {40, 0},
     {47, 0},
     {48, 0},
@@ -68,7 +67,7 @@ constexpr StateDefault kRenderStateDefaults[] = {
     {57, 0},
     {58, 0xFFFFFFFFu},
     {59, 0xFFFFFFFFu},
-    {60, 0xFFFFFFFFu},  // texture factor
+    {rs::kTextureFactor, 0xFFFFFFFFu},
     {128, 0},
     {129, 0},
     {130, 0},
@@ -78,32 +77,32 @@ constexpr StateDefault kRenderStateDefaults[] = {
     {134, 0},
     {135, 0},
     {136, 1},
-    {137, 1},  // lighting
-    {139, 0},  // ambient
-    {140, 0},
-    {141, 1},  // colour vertex
+    {rs::kLighting, 1},
+    {rs::kAmbient, 0},
+    {rs::kFogVertexMode, 0},
+    {rs::kColorVertex, 1},
     {142, 1},
-    {143, 0},
-    {145, 1},  // diffuse material source: vertex colour
-    {146, 2},
-    {147, 0},
-    {148, 0},
+    {rs::kNormalizeNormals, 0},
+    {rs::kDiffuseMaterialSource, kColour1Source},
+    {rs::kSpecularMaterialSource, 2},
+    {rs::kAmbientMaterialSource, kMaterialSource},
+    {rs::kEmissiveMaterialSource, kMaterialSource},
     {151, 0},
     {152, 0},
     {153, 0},
-    {154, floatBits(1.0f)},
-    {155, floatBits(1.0f)},
+    {rs::kPointSize, std::bit_cast<uint32_t>(1.0f)},
+    {rs::kPointSizeMin, std::bit_cast<uint32_t>(1.0f)},
     {156, 0},
     {157, 0},
-    {158, floatBits(1.0f)},
+    {rs::kPointScaleA, std::bit_cast<uint32_t>(1.0f)},
     {159, 0},
     {160, 0},
     {161, 1},
     {162, 0xFFFFFFFFu},
     {163, 0},
-    {164, floatBits(1.0f)},
+    {rs::kPatchSegments, std::bit_cast<uint32_t>(1.0f)},
     {165, 0},
-    {166, floatBits(64.0f)},
+    {rs::kPointSizeMax, std::bit_cast<uint32_t>(64.0f)},
     {167, 0},
     {168, 0xF},
     {170, 0},
@@ -127,21 +126,21 @@ uint32_t stageDefault(uint32_t stage, uint32_t type) {
             return kTaTexture;
         case tss::kColorArg2:
         case tss::kAlphaArg2:
-        case 26:
-        case 27:
-        case 28:
+        case tss::kColorArg0:
+        case tss::kAlphaArg0:
+        case tss::kResultArg:
             return kTaCurrent;
-        case 11:
-            return stage;  // texture coordinate index
+        case tss::kTexCoordIndex:
+            return stage;
         case tss::kAddressU:
         case tss::kAddressV:
-        case 25:
+        case tss::kAddressW:
             return kAddressWrap;
         case tss::kMagFilter:
         case tss::kMinFilter:
             return kTexfPoint;
-        case 21:
-            return 1;  // max anisotropy
+        case tss::kMaxAnisotropy:
+            return 1;
         default:
             return 0;
     }
@@ -164,6 +163,27 @@ bool isTextureFormat(Format f) {
     return bytesPerPixel(f) != 0;
 }
 
+// Fills in what a window leaves open (the client area's size, the desktop's format) and checks
+// the parameters for creation and reset: kInvalidCall for sizes of 0 or above the limit and an
+// unknown format, kNotAvailable for formats the device cannot render.
+Result resolvePresentParameters(Presenter& window, PresentParameters* p) {
+    if (p->windowed) {
+        uint32_t w = 0, h = 0;
+        window.clientSize(&w, &h);
+        if (p->backBufferWidth == 0) p->backBufferWidth = w;
+        if (p->backBufferHeight == 0) p->backBufferHeight = h;
+        if (p->backBufferFormat == Format::Unknown) p->backBufferFormat = Format::X8R8G8B8;
+    }
+    if (p->backBufferWidth == 0 || p->backBufferHeight == 0 ||
+        p->backBufferWidth > kMaxSurfaceSize || p->backBufferHeight > kMaxSurfaceSize) {
+        return kInvalidCall;
+    }
+    if (p->backBufferFormat == Format::Unknown) return kInvalidCall;
+    if (!isRenderableBackBuffer(p->backBufferFormat)) return kNotAvailable;
+    if (p->enableAutoDepthStencil && p->autoDepthStencilFormat != Format::D16) return kNotAvailable;
+    return kOk;
+}
+
 struct Mat4d {
     double m[4][4];
 };
@@ -184,43 +204,6 @@ Mat4d mul(const Mat4d& a, const Mat4d& b) {
         }
     }
     return r;
-}
-
-// A vertex in clip space, with its colour as four channels for interpolation by the clipper.
-struct ClipVertex {
-    double x, y, z, w;
-    double u, v;
-    double c[4];  // b, g, r, a in 0..255
-};
-
-constexpr int kPlaneCount = 7;
-
-double planeDistance(const ClipVertex& v, int plane, double gx, double gy) {
-    switch (plane) {
-        case 0:
-            return v.z;  // near
-        case 1:
-            return v.w - v.z;  // far
-        case 2:
-            return gx * v.w - v.x;
-        case 3:
-            return gx * v.w + v.x;
-        case 4:
-            return gy * v.w - v.y;
-        case 5:
-            return gy * v.w + v.y;
-        default:
-            return v.w - 1e-9;  // stays in front of the eye
-    }
-}
-
-uint32_t packChannels(const double c[4]) {
-    uint32_t out = 0;
-    for (int k = 0; k < 4; ++k) {
-        const long v = std::lround(std::clamp(c[k], 0.0, 255.0));
-        out |= static_cast<uint32_t>(v) << (8 * k);
-    }
-    return out;
 }
 
 }  // namespace
@@ -258,20 +241,8 @@ Result Direct3D::createDevice(uint32_t adapter, uint32_t deviceType, Presenter* 
     if (processing != 0x20 && processing != 0x40 && processing != 0x80) return kInvalidCall;
 
     PresentParameters p = *params;
-    if (p.windowed) {
-        uint32_t w = 0, h = 0;
-        window->clientSize(&w, &h);
-        if (p.backBufferWidth == 0) p.backBufferWidth = w;
-        if (p.backBufferHeight == 0) p.backBufferHeight = h;
-        if (p.backBufferFormat == Format::Unknown) p.backBufferFormat = Format::X8R8G8B8;
-    }
-    if (p.backBufferWidth == 0 || p.backBufferHeight == 0 || p.backBufferWidth > kMaxSurfaceSize ||
-        p.backBufferHeight > kMaxSurfaceSize) {
-        return kInvalidCall;
-    }
-    if (p.backBufferFormat == Format::Unknown) return kInvalidCall;
-    if (!isRenderableBackBuffer(p.backBufferFormat)) return kNotAvailable;
-    if (p.enableAutoDepthStencil && p.autoDepthStencilFormat != Format::D16) return kNotAvailable;
+    const Result checked = resolvePresentParameters(*window, &p);
+    if (!succeeded(checked)) return checked;
     Device* d = new (std::nothrow) Device(this, window, p);
     if (d == nullptr || !d->impl_) {
         delete d;
@@ -289,7 +260,7 @@ struct Device::Impl {
     Presenter* window;
     PresentParameters params{};
     std::vector<uint32_t> colour;
-    std::vector<uint16_t> depth;
+    mutable std::vector<uint16_t> depth;
     uint32_t width = 0, height = 0;
 
     std::array<uint32_t, kRenderStateCount> renderStates{};
@@ -317,6 +288,11 @@ struct Device::Impl {
 
     raster::Rasterizer rasterizer;
 
+    // A clear of the whole depth buffer not yet written (its value), so that frames that never
+    // use depth never pay for it.
+    mutable std::optional<uint16_t> pendingDepthClear;
+    void applyPendingDepthClear() const;
+
     bool createBuffers(const PresentParameters& p);
     void applyDefaults();
     void releaseTextures();
@@ -330,10 +306,24 @@ struct Device::Impl {
         if (code >= 16 && code < 24) return &textureTransforms[code - 16];
         return nullptr;
     }
+    struct VertexStage;
     void drawTriangles(PrimitiveType type, uint32_t count, const uint8_t* base, uint32_t stride);
+    raster::PixelState pixelState() const;
+    raster::Target target();
+    void drawList(const VertexStage& vs, uint32_t count);
+    void drawFan(const VertexStage& vs, uint32_t count);
+    void drawStrip(const VertexStage& vs, uint32_t count);
+    bool drawRectangleStrip(const VertexStage& vs);
 };
 
+void Device::Impl::applyPendingDepthClear() const {
+    if (!pendingDepthClear) return;
+    std::fill(depth.begin(), depth.end(), *pendingDepthClear);
+    pendingDepthClear.reset();
+}
+
 bool Device::Impl::createBuffers(const PresentParameters& p) {
+    pendingDepthClear.reset();
     try {
         width = p.backBufferWidth;
         height = p.backBufferHeight;
@@ -436,17 +426,7 @@ Result Device::reset(PresentParameters* params) {
     if (params == nullptr) return kInvalidCall;
     if (d.loss == Impl::Loss::Lost && d.lostChecksLeft > 0) return kDeviceLost;
     PresentParameters p = *params;
-    if (p.windowed) {
-        uint32_t w = 0, h = 0;
-        d.window->clientSize(&w, &h);
-        if (p.backBufferWidth == 0) p.backBufferWidth = w;
-        if (p.backBufferHeight == 0) p.backBufferHeight = h;
-        if (p.backBufferFormat == Format::Unknown) p.backBufferFormat = Format::X8R8G8B8;
-    }
-    const bool valid =
-        p.backBufferWidth > 0 && p.backBufferHeight > 0 && p.backBufferWidth <= kMaxSurfaceSize &&
-        p.backBufferHeight <= kMaxSurfaceSize && isRenderableBackBuffer(p.backBufferFormat) &&
-        (!p.enableAutoDepthStencil || p.autoDepthStencilFormat == Format::D16);
+    const bool valid = succeeded(resolvePresentParameters(*d.window, &p));
     if (!valid || !d.createBuffers(p)) {
         // A failed reset leaves the device waiting for another one.
         d.loss = Impl::Loss::NotReset;
@@ -500,6 +480,16 @@ Result Device::clear(uint32_t rectCount, const void* rects, uint32_t flags, uint
             }
         }
     };
+    const bool wholeViewport =
+        vp.x == 0 && vp.y == 0 && vp.width == d.width && vp.height == d.height;
+    if ((flags & kClearZBuffer) && rectCount == 0 && wholeViewport) {
+        // The whole depth buffer takes one value: written when depth is next used.
+        d.pendingDepthClear = depthValue;
+        flags &= ~kClearZBuffer;
+        if (flags == 0) return kOk;
+    } else if (flags & kClearZBuffer) {
+        d.applyPendingDepthClear();
+    }
     if (rectCount == 0) {
         fill(0, 0, static_cast<int32_t>(d.width), static_cast<int32_t>(d.height));
     } else {
@@ -693,6 +683,7 @@ void Device::failRenderState(uint32_t state, Result result) {
 }
 
 const uint16_t* Device::depthBuffer() const {
+    impl_->applyPendingDepthClear();
     return impl_->depth.empty() ? nullptr : impl_->depth.data();
 }
 
@@ -714,13 +705,13 @@ ColorValue toColour(uint32_t argb) {
 // emissive colour plus the ambient light on the ambient colour; its alpha is the diffuse
 // colour's. Each colour comes from the material, or from the vertex as the states choose.
 uint32_t Device::Impl::lit(uint32_t vertexColour) const {
-    const bool fromVertex = rs(141) != 0;
+    const bool fromVertex = rs(rs::kColorVertex) != 0;
     auto source = [&](uint32_t state, const ColorValue& materialColour) {
-        return fromVertex && rs(state) == 1 ? toColour(vertexColour) : materialColour;
+        return fromVertex && rs(state) == kColour1Source ? toColour(vertexColour) : materialColour;
     };
-    const ColorValue diffuse = source(145, material.diffuse);
-    const ColorValue ambient = source(147, material.ambient);
-    const ColorValue emissive = source(148, material.emissive);
+    const ColorValue diffuse = source(rs::kDiffuseMaterialSource, material.diffuse);
+    const ColorValue ambient = source(rs::kAmbientMaterialSource, material.ambient);
+    const ColorValue emissive = source(rs::kEmissiveMaterialSource, material.emissive);
     ColorValue light = toColour(rs(rs::kAmbient));
     for (const auto& [index, slot] : lights) {
         if (!slot.enabled) continue;
@@ -751,9 +742,8 @@ Result Device::drawPrimitiveUp(PrimitiveType type, uint32_t primitiveCount, cons
     return kOk;
 }
 
-void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8_t* base,
-                                 uint32_t stride) {
-    // Pixel state of this draw.
+// The draw's pixel pipeline state from the render and stage states.
+raster::PixelState Device::Impl::pixelState() const {
     raster::PixelState ps;
     const uint32_t* s0 = stageStates[0];
     ps.texture = textures[0];
@@ -761,49 +751,66 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
     ps.minLinear = s0[tss::kMinFilter] >= kTexfLinear;
     ps.addressU = s0[tss::kAddressU];
     ps.addressV = s0[tss::kAddressV];
-    ps.borderColour = s0[15];
+    ps.borderColour = s0[tss::kBorderColor];
     ps.colourOp = s0[tss::kColorOp];
     ps.colourArg1 = s0[tss::kColorArg1];
     ps.colourArg2 = s0[tss::kColorArg2];
     ps.alphaOp = s0[tss::kAlphaOp];
     ps.alphaArg1 = s0[tss::kAlphaArg1];
     ps.alphaArg2 = s0[tss::kAlphaArg2];
-    ps.textureFactor = rs(60);
+    ps.textureFactor = rs(rs::kTextureFactor);
     ps.blend = rs(rs::kAlphaBlendEnable) != 0;
     ps.srcBlend = rs(rs::kSrcBlend);
     ps.destBlend = rs(rs::kDestBlend);
     ps.depthTest = rs(rs::kZEnable) != 0 && !depth.empty();
-    ps.depthWrite = rs(14) != 0;
-    ps.depthFunc = rs(23);
-    ps.alphaTest = rs(15) != 0;
-    ps.alphaRef = rs(24);
-    ps.alphaFunc = rs(25);
+    ps.depthWrite = rs(rs::kZWriteEnable) != 0;
+    ps.depthFunc = rs(rs::kZFunc);
+    ps.alphaTest = rs(rs::kAlphaTestEnable) != 0;
+    ps.alphaRef = rs(rs::kAlphaRef);
+    ps.alphaFunc = rs(rs::kAlphaFunc);
     ps.cullMode = rs(rs::kCullMode);
     ps.fastPaths = fastPaths;
-    const bool flat = rs(rs::kShadeMode) == kShadeFlat;
+    return ps;
+}
 
-    raster::Target target;
-    target.colour = colour.data();
-    target.pitch = static_cast<int32_t>(width);
-    target.depth = depth.empty() ? nullptr : depth.data();
-    target.depthPitch = static_cast<int32_t>(width);
-    target.clipX0 = static_cast<int32_t>(viewport.x);
-    target.clipY0 = static_cast<int32_t>(viewport.y);
-    target.clipX1 = static_cast<int32_t>(viewport.x + viewport.width);
-    target.clipY1 = static_cast<int32_t>(viewport.y + viewport.height);
-    rasterizer.begin(target, ps);
+// The back buffer, the depth buffer and the viewport as scissor.
+raster::Target Device::Impl::target() {
+    raster::Target t;
+    t.colour = colour.data();
+    t.pitch = static_cast<int32_t>(width);
+    t.depth = depth.empty() ? nullptr : depth.data();
+    t.depthPitch = static_cast<int32_t>(width);
+    t.clipX0 = static_cast<int32_t>(viewport.x);
+    t.clipY0 = static_cast<int32_t>(viewport.y);
+    t.clipX1 = static_cast<int32_t>(viewport.x + viewport.width);
+    t.clipY1 = static_cast<int32_t>(viewport.y + viewport.height);
+    return t;
+}
 
-    const Mat4d m = mul(mul(toDouble(world), toDouble(view)), toDouble(projection));
-    const bool lighting = rs(rs::kLighting) != 0;
-    const uint32_t litConstant = lighting ? lit(0) : 0;
-    const bool litPerVertex =
-        lighting && rs(141) != 0 && (rs(145) == 1 || rs(147) == 1 || rs(148) == 1);
-    const double vpX = viewport.x, vpY = viewport.y;
-    const double halfW = viewport.width * 0.5, halfH = viewport.height * 0.5;
-    const double minZ = viewport.minZ, rangeZ = viewport.maxZ - viewport.minZ;
-    const double gx = 1.0 + kGuardPixels / halfW, gy = 1.0 + kGuardPixels / halfH;
+// Vertex processing of one draw call: fetch, transform to clip space, light, clip, project.
+struct Device::Impl::VertexStage {
+    VertexStage(const Impl& d, const uint8_t* vertices, uint32_t vertexStride)
+        : device(d),
+          base(vertices),
+          stride(vertexStride),
+          m(mul(mul(toDouble(d.world), toDouble(d.view)), toDouble(d.projection))),
+          lighting(d.rs(rs::kLighting) != 0),
+          litConstant(lighting ? d.lit(0) : 0),
+          litPerVertex(lighting && d.rs(rs::kColorVertex) != 0 &&
+                       (d.rs(rs::kDiffuseMaterialSource) == kColour1Source ||
+                        d.rs(rs::kAmbientMaterialSource) == kColour1Source ||
+                        d.rs(rs::kEmissiveMaterialSource) == kColour1Source)),
+          flat(d.rs(rs::kShadeMode) == kShadeFlat),
+          vpX(d.viewport.x),
+          vpY(d.viewport.y),
+          halfW(d.viewport.width * 0.5),
+          halfH(d.viewport.height * 0.5),
+          minZ(d.viewport.minZ),
+          rangeZ(d.viewport.maxZ - d.viewport.minZ),
+          band{1.0 + kGuardPixels / halfW, 1.0 + kGuardPixels / halfH} {}
 
-    auto fetch = [&](uint32_t index, ClipVertex* out, uint32_t* argb) {
+    // Vertex `index` in clip space and its (lit) colour.
+    void fetch(uint32_t index, clip::ClipVertex* out, uint32_t* argb) const {
         const uint8_t* p = base + size_t{index} * stride;
         float pos[3], uv[2];
         uint32_t diffuse;
@@ -817,18 +824,12 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
         out->w = x * m.m[0][3] + y * m.m[1][3] + z * m.m[2][3] + m.m[3][3];
         out->u = uv[0];
         out->v = uv[1];
-        if (lighting) diffuse = litPerVertex ? lit(diffuse) : litConstant;
+        if (lighting) diffuse = litPerVertex ? device.lit(diffuse) : litConstant;
         *argb = diffuse;
         for (int k = 0; k < 4; ++k) out->c[k] = (diffuse >> (8 * k)) & 255;
-    };
-    auto outcode = [&](const ClipVertex& v) {
-        uint32_t code = 0;
-        for (int p = 0; p < kPlaneCount; ++p) {
-            if (!(planeDistance(v, p, gx, gy) >= 0.0)) code |= 1u << p;
-        }
-        return code;
-    };
-    auto project = [&](const ClipVertex& c, uint32_t argb) {
+    }
+
+    raster::Vertex project(const clip::ClipVertex& c, uint32_t argb) const {
         raster::Vertex v;
         const double rhw = 1.0 / c.w;
         v.x = vpX + (c.x * rhw + 1.0) * halfW;
@@ -839,105 +840,116 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
         v.v = c.v;
         v.colour = argb;
         return v;
-    };
+    }
 
-    // Triangles in the order that gives their winding; the first vertex is the one whose
-    // colour flat shading uses.
-    auto drawOne = [&](const ClipVertex& a, uint32_t ca, const ClipVertex& b, uint32_t cb,
-                       const ClipVertex& c, uint32_t cc, uint32_t provokingColour) {
-        const uint32_t codes[3] = {outcode(a), outcode(b), outcode(c)};
+    // Triangle (a, b, c) in the order that gives its winding: projected whole when inside the
+    // guard band, else clipped first and drawn as a fan. Flat shading takes `provokingColour`.
+    void triangle(raster::Rasterizer& rasterizer, const clip::ClipVertex& a, uint32_t ca,
+                  const clip::ClipVertex& b, uint32_t cb, const clip::ClipVertex& c, uint32_t cc,
+                  uint32_t provokingColour) const {
+        const uint32_t codes[3] = {clip::outcode(a, band), clip::outcode(b, band),
+                                   clip::outcode(c, band)};
         if (codes[0] & codes[1] & codes[2]) return;  // wholly outside one plane
         raster::Vertex provoking{};
         provoking.colour = provokingColour;
         const raster::Vertex* prov = flat ? &provoking : nullptr;
-        if ((codes[0] | codes[1] | codes[2]) == 0) {
-            const raster::Vertex va = project(a, ca), vb = project(b, cb), vc = project(c, cc);
-            rasterizer.triangle(va, vb, vc, prov);
+        const uint32_t crossed = codes[0] | codes[1] | codes[2];
+        if (crossed == 0) {
+            rasterizer.triangle(project(a, ca), project(b, cb), project(c, cc), prov);
             return;
         }
-        // Sutherland-Hodgman against the planes the triangle crosses.
-        ClipVertex bufA[3 + kPlaneCount], bufB[3 + kPlaneCount];
-        ClipVertex* in = bufA;
-        ClipVertex* out = bufB;
-        int n = 3;
-        in[0] = a, in[1] = b, in[2] = c;
-        const uint32_t crossed = codes[0] | codes[1] | codes[2];
-        for (int p = 0; p < kPlaneCount && n >= 3; ++p) {
-            if (!(crossed & (1u << p))) continue;
-            int m2 = 0;
-            for (int i = 0; i < n; ++i) {
-                const ClipVertex& cur = in[i];
-                const ClipVertex& next = in[(i + 1) % n];
-                const double dc = planeDistance(cur, p, gx, gy);
-                const double dn = planeDistance(next, p, gx, gy);
-                if (dc >= 0.0) out[m2++] = cur;
-                if ((dc >= 0.0) != (dn >= 0.0)) {
-                    const double t = dc / (dc - dn);
-                    ClipVertex& r = out[m2++];
-                    r.x = cur.x + (next.x - cur.x) * t;
-                    r.y = cur.y + (next.y - cur.y) * t;
-                    r.z = cur.z + (next.z - cur.z) * t;
-                    r.w = cur.w + (next.w - cur.w) * t;
-                    r.u = cur.u + (next.u - cur.u) * t;
-                    r.v = cur.v + (next.v - cur.v) * t;
-                    for (int k = 0; k < 4; ++k) r.c[k] = cur.c[k] + (next.c[k] - cur.c[k]) * t;
-                }
-            }
-            n = m2;
-            std::swap(in, out);
-        }
+        clip::ClipVertex polygon[clip::kMaxClipped];
+        const int n = clip::clipTriangle(a, b, c, crossed, band, polygon);
         if (n < 3) return;
-        raster::Vertex fan[3 + kPlaneCount];
-        for (int i = 0; i < n; ++i) fan[i] = project(in[i], packChannels(in[i].c));
+        raster::Vertex fan[clip::kMaxClipped];
+        for (int i = 0; i < n; ++i) fan[i] = project(polygon[i], clip::packChannels(polygon[i].c));
         for (int i = 1; i + 1 < n; ++i) rasterizer.triangle(fan[0], fan[i], fan[i + 1], prov);
-    };
+    }
 
-    ClipVertex cv[3];
+    const Impl& device;
+    const uint8_t* base;
+    uint32_t stride;
+    Mat4d m;
+    bool lighting;
+    uint32_t litConstant;
+    bool litPerVertex;
+    bool flat;
+    double vpX, vpY, halfW, halfH, minZ, rangeZ;
+    clip::GuardBand band;
+};
+
+void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8_t* base,
+                                 uint32_t stride) {
+    const raster::PixelState ps = pixelState();
+    if (ps.depthTest) applyPendingDepthClear();
+    rasterizer.begin(target(), ps);
+    const VertexStage vs(*this, base, stride);
+    switch (type) {
+        case PrimitiveType::TriangleList:
+            drawList(vs, count);
+            break;
+        case PrimitiveType::TriangleFan:
+            drawFan(vs, count);
+            break;
+        default:
+            if (count == 2 && fastPaths && drawRectangleStrip(vs)) break;
+            drawStrip(vs, count);
+    }
+}
+
+void Device::Impl::drawList(const VertexStage& vs, uint32_t count) {
+    clip::ClipVertex cv[3];
     uint32_t argb[3];
-    if (type == PrimitiveType::TriangleList) {
-        for (uint32_t t = 0; t < count; ++t) {
-            for (int k = 0; k < 3; ++k) fetch(3 * t + k, &cv[k], &argb[k]);
-            drawOne(cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[0]);
-        }
-        return;
-    }
-    if (type == PrimitiveType::TriangleFan) {
-        fetch(0, &cv[0], &argb[0]);
-        fetch(1, &cv[2], &argb[2]);
-        for (uint32_t t = 0; t < count; ++t) {
-            cv[1] = cv[2], argb[1] = argb[2];
-            fetch(t + 2, &cv[2], &argb[2]);
-            drawOne(cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[1]);
-        }
-        return;
-    }
-    // Strip.
-    if (count == 2 && fastPaths) {
-        ClipVertex q[4];
-        uint32_t qc[4];
-        for (uint32_t k = 0; k < 4; ++k) fetch(k, &q[k], &qc[k]);
-        if ((outcode(q[0]) | outcode(q[1]) | outcode(q[2]) | outcode(q[3])) == 0) {
-            raster::Vertex v[4];
-            for (int k = 0; k < 4; ++k) v[k] = project(q[k], qc[k]);
-            if (rasterizer.quad(v, flat)) return;
-        }
-        drawOne(q[0], qc[0], q[1], qc[1], q[2], qc[2], qc[0]);
-        drawOne(q[2], qc[2], q[1], qc[1], q[3], qc[3], qc[1]);
-        return;
-    }
-    fetch(0, &cv[0], &argb[0]);
-    fetch(1, &cv[1], &argb[1]);
     for (uint32_t t = 0; t < count; ++t) {
-        fetch(t + 2, &cv[2], &argb[2]);
+        for (uint32_t k = 0; k < 3; ++k) vs.fetch(3 * t + k, &cv[k], &argb[k]);
+        vs.triangle(rasterizer, cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[0]);
+    }
+}
+
+void Device::Impl::drawFan(const VertexStage& vs, uint32_t count) {
+    clip::ClipVertex cv[3];
+    uint32_t argb[3];
+    vs.fetch(0, &cv[0], &argb[0]);
+    vs.fetch(1, &cv[2], &argb[2]);
+    for (uint32_t t = 0; t < count; ++t) {
+        cv[1] = cv[2], argb[1] = argb[2];
+        vs.fetch(t + 2, &cv[2], &argb[2]);
+        vs.triangle(rasterizer, cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[1]);
+    }
+}
+
+void Device::Impl::drawStrip(const VertexStage& vs, uint32_t count) {
+    clip::ClipVertex cv[3];
+    uint32_t argb[3];
+    vs.fetch(0, &cv[0], &argb[0]);
+    vs.fetch(1, &cv[1], &argb[1]);
+    for (uint32_t t = 0; t < count; ++t) {
+        vs.fetch(t + 2, &cv[2], &argb[2]);
         if (t % 2 == 0) {
-            drawOne(cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[0]);
+            vs.triangle(rasterizer, cv[0], argb[0], cv[1], argb[1], cv[2], argb[2], argb[0]);
         } else {
             // Odd triangles of a strip run the other way round; swap two to keep the winding.
-            drawOne(cv[1], argb[1], cv[0], argb[0], cv[2], argb[2], argb[0]);
+            vs.triangle(rasterizer, cv[1], argb[1], cv[0], argb[0], cv[2], argb[2], argb[0]);
         }
         cv[0] = cv[1], argb[0] = argb[1];
         cv[1] = cv[2], argb[1] = argb[2];
     }
+}
+
+// A strip of two triangles inside the guard band, drawn as one rectangle when the rasterizer
+// finds it is one; false when it is drawn as triangles instead.
+bool Device::Impl::drawRectangleStrip(const VertexStage& vs) {
+    clip::ClipVertex q[4];
+    uint32_t qc[4];
+    uint32_t codes = 0;
+    for (uint32_t k = 0; k < 4; ++k) {
+        vs.fetch(k, &q[k], &qc[k]);
+        codes |= clip::outcode(q[k], vs.band);
+    }
+    if (codes != 0) return false;
+    raster::Vertex v[4];
+    for (int k = 0; k < 4; ++k) v[k] = vs.project(q[k], qc[k]);
+    return rasterizer.quad(v, vs.flat);
 }
 
 }  // namespace gfx

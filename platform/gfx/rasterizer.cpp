@@ -197,6 +197,74 @@ void Rasterizer::begin(const Target& target, const PixelState& state) {
     usesTexture_ = tex != nullptr && texOr_ != 0xFFFFFFFFu;
 }
 
+namespace {
+
+// Texels per pixel along x and y.
+struct TexelGradient {
+    double dudx, dudy, dvdx, dvdy;
+};
+
+// Texture coordinates and colours as fixed-point planes, exact at every pixel centre.
+TexelGradient setupAffine(SpanJob& job, const int64_t X[3], const int64_t Y[3],
+                          const Vertex* const v[3], const uint32_t colours[3], int64_t area) {
+    int64_t uu[3], vv[3];
+    for (int k = 0; k < 3; ++k) {
+        uu[k] = texFixed(v[k]->u, job.texW);
+        vv[k] = texFixed(v[k]->v, job.texH);
+    }
+    const Plane pu = makePlane(X, Y, uu, area), pv = makePlane(X, Y, vv, area);
+    job.u0 = static_cast<uint64_t>(pu.o), job.ux = static_cast<uint64_t>(pu.x);
+    job.uy = static_cast<uint64_t>(pu.y);
+    job.v0 = static_cast<uint64_t>(pv.o), job.vx = static_cast<uint64_t>(pv.x);
+    job.vy = static_cast<uint64_t>(pv.y);
+    if (!job.constantColour) {
+        for (int ch = 0; ch < 4; ++ch) {
+            int64_t cc[3];
+            for (int k = 0; k < 3; ++k) {
+                cc[k] = static_cast<int64_t>((colours[k] >> (8 * ch)) & 255) << 16;
+            }
+            const Plane pc = makePlane(X, Y, cc, area);
+            job.c0[ch] = pc.o, job.cx[ch] = pc.x, job.cy[ch] = pc.y;
+        }
+    }
+    return TexelGradient{
+        static_cast<double>(pu.x) / kTexScale, static_cast<double>(pu.y) / kTexScale,
+        static_cast<double>(pv.x) / kTexScale, static_cast<double>(pv.y) / kTexScale};
+}
+
+// Texture coordinates and colours divided by w, and 1/w, as planes in double.
+TexelGradient setupPerspective(SpanJob& job, const int64_t X[3], const int64_t Y[3],
+                               const Vertex* const v[3], const uint32_t colours[3]) {
+    double px[3], py[3], q[3], pu[3], pv[3], uo[3], vo[3];
+    for (int k = 0; k < 3; ++k) {
+        px[k] = static_cast<double>(X[k]) / kSub;
+        py[k] = static_cast<double>(Y[k]) / kSub;
+        q[k] = v[k]->rhw;
+        uo[k] = v[k]->u * job.texW;
+        vo[k] = v[k]->v * job.texH;
+        pu[k] = uo[k] * q[k];
+        pv[k] = vo[k] * q[k];
+    }
+    makePlaneD(px, py, q, job.pq);
+    makePlaneD(px, py, pu, job.pu);
+    makePlaneD(px, py, pv, job.pv);
+    if (!job.constantColour) {
+        for (int ch = 0; ch < 4; ++ch) {
+            double cc[3];
+            for (int k = 0; k < 3; ++k) {
+                cc[k] = static_cast<double>((colours[k] >> (8 * ch)) & 255) * q[k];
+            }
+            makePlaneD(px, py, cc, job.pc[ch]);
+        }
+    }
+    double gu[3], gv[3];
+    makePlaneD(px, py, uo, gu);
+    makePlaneD(px, py, vo, gv);
+    return TexelGradient{gu[1], gu[2], gv[1], gv[2]};
+}
+
+}  // namespace
+
 bool Rasterizer::setup(SpanJob& job, const Vertex& a, const Vertex& b, const Vertex& c,
                        const Vertex* provoking) {
     Snapped s[3];
@@ -211,6 +279,7 @@ bool Rasterizer::setup(SpanJob& job, const Vertex& a, const Vertex& b, const Ver
     job.target = &target_;
     const Texture* tex = state_.texture;
     job.texels = tex ? tex->texels() : nullptr;
+    job.covered = tex ? tex->coveredRuns() : nullptr;
     job.texW = tex ? tex->width() : 1;
     job.texH = tex ? tex->height() : 1;
     job.wMask = job.texW - 1;
@@ -233,62 +302,18 @@ bool Rasterizer::setup(SpanJob& job, const Vertex& a, const Vertex& b, const Ver
     const Plane pz = makePlane(X, Y, z, area);
     job.z0 = pz.o, job.zx = pz.x, job.zy = pz.y;
 
-    double dudx, dudy, dvdx, dvdy;
-    if (!job.perspective) {
-        int64_t uu[3], vv[3];
-        for (int k = 0; k < 3; ++k) {
-            uu[k] = texFixed(v[k]->u, job.texW);
-            vv[k] = texFixed(v[k]->v, job.texH);
-        }
-        const Plane pu = makePlane(X, Y, uu, area), pv = makePlane(X, Y, vv, area);
-        job.u0 = static_cast<uint64_t>(pu.o), job.ux = static_cast<uint64_t>(pu.x);
-        job.uy = static_cast<uint64_t>(pu.y);
-        job.v0 = static_cast<uint64_t>(pv.o), job.vx = static_cast<uint64_t>(pv.x);
-        job.vy = static_cast<uint64_t>(pv.y);
-        if (!job.constantColour) {
-            for (int ch = 0; ch < 4; ++ch) {
-                int64_t cc[3];
-                for (int k = 0; k < 3; ++k) {
-                    cc[k] = static_cast<int64_t>((colours[k] >> (8 * ch)) & 255) << 16;
-                }
-                const Plane pc = makePlane(X, Y, cc, area);
-                job.c0[ch] = pc.o, job.cx[ch] = pc.x, job.cy[ch] = pc.y;
-            }
-        }
-        dudx = static_cast<double>(pu.x) / kTexScale, dudy = static_cast<double>(pu.y) / kTexScale;
-        dvdx = static_cast<double>(pv.x) / kTexScale, dvdy = static_cast<double>(pv.y) / kTexScale;
-    } else {
-        double px[3], py[3], q[3], pu[3], pv[3], uo[3], vo[3];
-        for (int k = 0; k < 3; ++k) {
-            px[k] = static_cast<double>(X[k]) / kSub;
-            py[k] = static_cast<double>(Y[k]) / kSub;
-            q[k] = v[k]->rhw;
-            uo[k] = v[k]->u * job.texW;
-            vo[k] = v[k]->v * job.texH;
-            pu[k] = uo[k] * q[k];
-            pv[k] = vo[k] * q[k];
-        }
-        makePlaneD(px, py, q, job.pq);
-        makePlaneD(px, py, pu, job.pu);
-        makePlaneD(px, py, pv, job.pv);
-        if (!job.constantColour) {
-            for (int ch = 0; ch < 4; ++ch) {
-                double cc[3];
-                for (int k = 0; k < 3; ++k) {
-                    cc[k] = static_cast<double>((colours[k] >> (8 * ch)) & 255) * q[k];
-                }
-                makePlaneD(px, py, cc, job.pc[ch]);
-            }
-        }
-        double gu[3], gv[3];
-        makePlaneD(px, py, uo, gu);
-        makePlaneD(px, py, vo, gv);
-        dudx = gu[1], dudy = gu[2], dvdx = gv[1], dvdy = gv[2];
-    }
+    const TexelGradient g = job.perspective ? setupPerspective(job, X, Y, v, colours)
+                                            : setupAffine(job, X, Y, v, colours, area);
     // More than one texel per pixel: the minification filter, otherwise magnification.
-    const bool minifying = std::fabs(dudx * dvdy - dudy * dvdx) > 1.0;
+    const bool minifying = std::fabs(g.dudx * g.dvdy - g.dudy * g.dvdx) > 1.0;
     job.linear = minifying ? state_.minLinear : state_.magLinear;
 
+    chooseSpan(job, X);
+    return true;
+}
+
+// The span loop for the job: a specialised one where the state allows, else the general one.
+void Rasterizer::chooseSpan(SpanJob& job, const int64_t X[3]) {
     if (fastOk_ && !job.perspective) {
         Tex t = Tex::None;
         if (usesTexture_ && job.texels != nullptr) t = job.linear ? Tex::Linear : Tex::Point;
@@ -298,9 +323,15 @@ bool Rasterizer::setup(SpanJob& job, const Vertex& a, const Vertex& b, const Ver
         } else {
             d = diffOr_ == 0xFFFFFFFFu ? Diff::White : Diff::Gouraud;
         }
-        const Blend bl = (!state_.blend || (state_.srcBlend == 2 && state_.destBlend == 1))
-                             ? Blend::Opaque
-                             : Blend::Alpha;
+        // Blending an opaque source is a copy: an opaque texture (point or bilinear samples
+        // stay opaque) through white or an opaque constant colour.
+        const bool opaqueSource = t != Tex::None && state_.texture->isOpaque() &&
+                                  (texOr_ & 0xFF000000u) == 0 && d != Diff::Gouraud &&
+                                  ((job.colour | diffOr_) >> 24) == 255;
+        const Blend bl =
+            (!state_.blend || (state_.srcBlend == 2 && state_.destBlend == 1) || opaqueSource)
+                ? Blend::Opaque
+                : Blend::Alpha;
         job.fn = pickFastSpan(t, d, bl);
         if (t == Tex::None) job.texOr = 0xFFFFFFFFu;  // white texel either way
         if (t == Tex::Linear && job.vx == 0 && job.uy == 0) {
@@ -314,7 +345,6 @@ bool Rasterizer::setup(SpanJob& job, const Vertex& a, const Vertex& b, const Ver
     } else {
         job.fn = &spanGeneral;
     }
-    return true;
 }
 
 void Rasterizer::prepareSteps(SpanJob& job, int32_t x0, int32_t x1) {

@@ -81,6 +81,7 @@ struct SpanJob {
     const uint32_t* texels;
     uint32_t texW, texH, wMask, hMask;
     bool pow2;
+    const CoveredRun* covered;  // the texture's covered run per row, or null
     // Stage-0 combine reduced to a product (fast paths): unused channels forced to 255.
     uint32_t texOr, diffOr;
     const PixelState* state;
@@ -104,6 +105,8 @@ class Rasterizer {
     // Sets up `job` for a triangle in positive orientation; false when it covers nothing.
     bool setup(SpanJob& job, const Vertex& a, const Vertex& b, const Vertex& c,
                const Vertex* provoking);
+    // Picks the job's span loop; X holds the corners' x in 1/256 pixel.
+    void chooseSpan(SpanJob& job, const int64_t X[3]);
     // Fills the column steps for pixels x0..x1 (inclusive) of the job's plane.
     void prepareSteps(SpanJob& job, int32_t x0, int32_t x1);
 

@@ -38,12 +38,20 @@ inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) 
         _mm_storeu_si128(out, _mm_or_si128(src, opaque));
     } else {
         const __m128i alpha = _mm_srli_epi32(src, 24);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) return;  // transparent
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+        if (_mm_movemask_epi8(clear) == 0xFFFF) return;  // transparent
+        const __m128i full = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
+        if (_mm_movemask_epi8(full) == 0xFFFF) {
             _mm_storeu_si128(out, _mm_or_si128(src, opaque));
             return;
         }
         const __m128i d = _mm_loadu_si128(out);
+        if (_mm_movemask_epi8(_mm_or_si128(clear, full)) == 0xFFFF) {
+            // Each pixel either kept or replaced: the blend's result for alpha 0 and 255.
+            _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(full, _mm_or_si128(src, opaque)),
+                                               _mm_andnot_si128(full, d)));
+            return;
+        }
         const __m128i lo = blendAlphaX2(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i hi = blendAlphaX2(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
         _mm_storeu_si128(out, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
@@ -51,8 +59,179 @@ inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) 
 }
 #endif
 
+// Whether a texel's alpha reaches the blend: then a fully transparent texel leaves the target
+// as it is, whatever the colour.
+bool clearTexelsSkip(const SpanJob& j) {
+    return (j.texOr >> 24) == 0;
+}
+
+// Unrotated point sampling of a texture row: the pixels that sample texels outside the row's
+// covered run leave the target as it is, so the span shrinks to the pixels that sample the run.
+// Spans that run backwards, wrap around the texture or skip more than a texture width per pixel
+// are kept whole. False when no pixel is left.
+bool trimToCoveredRun(const SpanJob& j, int32_t y, int32_t& x0, int32_t& x1) {
+    const uint64_t xs = static_cast<uint64_t>(static_cast<int64_t>(x0));
+    const uint64_t ys = static_cast<uint64_t>(static_cast<int64_t>(y));
+    const uint64_t u = j.u0 + xs * j.ux + ys * j.uy;
+    const uint64_t v = j.v0 + xs * j.vx + ys * j.vy;
+    const CoveredRun run = j.covered[(v >> 32) & j.hMask];
+    if (run.first >= run.end) return false;
+    const uint64_t ux = j.ux;
+    const uint64_t period = uint64_t{j.wMask + 1} << 32;
+    if (static_cast<int64_t>(ux) <= 0 || ux > period) return true;
+    const auto n = static_cast<uint64_t>(x1 - x0);
+    // u from the start of the texture period the span begins in.
+    const uint64_t off =
+        uint64_t{static_cast<uint32_t>(u >> 32) & j.wMask} << 32 | (u & 0xFFFFFFFFu);
+    if (off + (n - 1) * ux >= period) return true;
+    const uint64_t firstAt = uint64_t{run.first} << 32, endAt = uint64_t{run.end} << 32;
+    const uint64_t skip = firstAt > off ? (firstAt - off + ux - 1) / ux : 0;
+    const uint64_t keep = std::min(n, endAt > off ? (endAt - off + ux - 1) / ux : 0);
+    if (skip >= keep) return false;
+    x1 = x0 + static_cast<int32_t>(keep);
+    x0 += static_cast<int32_t>(skip);
+    return true;
+}
+
+#if defined(__SSE2__)
+// An unrotated bilinear span with up to two texels per pixel: blends each texel column of the
+// two rows (r0, r1; r2 is prefetched for the next row) once, then each pixel only blends two
+// neighbouring columns. The sum is the same as blending the rows first. Each column carries 64
+// extra: the two horizontal weights sum to 128, so a pixel gets the 8192 that rounds its >> 14
+// without an add of its own (a column stays below 255 * 128 + 64 < 32768). Puts pixels x..x1
+// and advances x and u; `run` puts the pixels left over after groups of four.
+template <Diff D, Blend B, typename Run>
+void bilinearByColumns(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1, uint64_t& u,
+                       const uint32_t* r0, const uint32_t* r1, const uint32_t* r2, __m128i wy,
+                       __m128i texOr4, __m128i diffuse16, Run&& run) {
+    const uint64_t ux = j.ux;
+    const uint32_t wMask = j.wMask;
+    constexpr int32_t kChunk = 256;
+    alignas(16) int16_t columns[(2 * kChunk + 8) * 4];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(64);
+    const ColumnStep* steps = j.steps;
+    while (x < x1) {
+        const int32_t n = std::min(kChunk, x1 - x);
+        uint32_t first;
+        int32_t count;
+        uint64_t frac = u & 0xFFFFFFFFu;
+        if (steps != nullptr) {
+            // The same columns as stepping u, looked up.
+            first = steps[x - j.stepsX0].texel;
+            count = static_cast<int32_t>(steps[x + n - 1 - j.stepsX0].texel - first) + 2;
+        } else {
+            first = static_cast<uint32_t>(u >> 32);
+            count = static_cast<int32_t>((frac + static_cast<uint64_t>(n - 1) * ux) >> 32) + 2;
+        }
+        u += static_cast<uint64_t>(n) * ux;
+        // Columns tx..tx + 3 of the two rows into columns[k..k + 3].
+        auto fourColumns = [&](uint32_t tx, int32_t k) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + tx));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + tx));
+            // The next row down is likely the next span's second row.
+            _mm_prefetch(reinterpret_cast<const char*>(r2 + tx), _MM_HINT_T0);
+            const __m128i alo = _mm_unpacklo_epi8(a, zero);
+            const __m128i blo = _mm_unpacklo_epi8(b, zero);
+            const __m128i ahi = _mm_unpackhi_epi8(a, zero);
+            const __m128i bhi = _mm_unpackhi_epi8(b, zero);
+            auto* out = reinterpret_cast<__m128i*>(columns + 4 * k);
+            _mm_store_si128(
+                out,
+                _mm_add_epi16(_mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wy),
+                                              _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wy)),
+                              half));
+            _mm_store_si128(
+                out + 1,
+                _mm_add_epi16(_mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wy),
+                                              _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wy)),
+                              half));
+        };
+        // Columns tx and tx + 1 (wrapping at the right edge) into columns[k], [k + 1].
+        auto twoColumns = [&](uint32_t tx, int32_t k) {
+            const __m128i a = _mm_unpacklo_epi8(
+                _mm_cvtsi64_si128(static_cast<long long>(texelPair(r0, tx, wMask))), zero);
+            const __m128i b = _mm_unpacklo_epi8(
+                _mm_cvtsi64_si128(static_cast<long long>(texelPair(r1, tx, wMask))), zero);
+            const __m128i c0 = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wy);
+            const __m128i c1 = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wy);
+            _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
+                            _mm_add_epi16(_mm_packs_epi32(c0, c1), half));
+        };
+        const uint32_t start = first & wMask;
+        if (start + static_cast<uint32_t>(count) + 2 <= wMask) {
+            // No wrap anywhere in the chunk: four at a time, no checks.
+            for (int32_t k = 0; k < count; k += 4) {
+                fourColumns(start + static_cast<uint32_t>(k), k);
+            }
+        } else {
+            // Four at a time where the row does not wrap, else two.
+            int32_t k = 0;
+            while (k < count) {
+                const uint32_t tx = (first + static_cast<uint32_t>(k)) & wMask;
+                if (tx + 3 <= wMask) {
+                    fourColumns(tx, k);
+                    k += 4;
+                } else {
+                    twoColumns(tx, k);
+                    k += 2;
+                }
+            }
+        }
+        // One pixel from column k and the next, with weights w, as four 32-bit
+        // channels (the rounding term is already in the columns).
+        auto fromColumns = [&](uint32_t k, __m128i w) {
+            const __m128i pair =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * size_t{k}));
+            const __m128i p = _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), w);
+            return _mm_srli_epi32(p, 14);
+        };
+        // The chunk's pixels from `pixel()`, four at a time where the colour allows.
+        const int32_t end = x + n;
+        auto chunkPixels = [&](auto&& pixel) {
+            if constexpr (D != Diff::Gouraud) {
+                for (; x + 4 <= end; x += 4) {
+                    const __m128i p0 = pixel(), p1 = pixel(), p2 = pixel(), p3 = pixel();
+                    put4<D, B>(row + x,
+                               _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)),
+                               texOr4, diffuse16);
+                }
+            }
+            run(end, [&] {
+                __m128i p = pixel();
+                p = _mm_packs_epi32(p, p);
+                return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+            });
+        };
+        // The loops are chosen here, not per pixel.
+        if (steps != nullptr) {
+            const ColumnStep* step = steps + (x - j.stepsX0);
+            chunkPixels([&] {
+                const ColumnStep& s = *step++;
+                return fromColumns(
+                    s.texel - first,
+                    _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(s.weights)), 0));
+            });
+        } else {
+            chunkPixels([&] {
+                const auto k = static_cast<uint32_t>(frac >> 32);
+                const __m128i w = weights(static_cast<uint32_t>(frac >> 25) & 127);
+                frac += ux;
+                return fromColumns(k, w);
+            });
+        }
+    }
+}
+#endif
+
 template <Tex T, Diff D, Blend B>
 void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
+    if constexpr (T == Tex::Point && B == Blend::Alpha) {
+        if (j.vx == 0 && j.covered != nullptr && clearTexelsSkip(j) &&
+            !trimToCoveredRun(j, y, x0, x1)) {
+            return;
+        }
+    }
     const Target& t = *j.target;
     uint32_t* row = t.colour + static_cast<size_t>(y) * t.pitch;
     const uint64_t xs = static_cast<uint64_t>(static_cast<int64_t>(x0));
@@ -183,139 +362,7 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             const uint32_t* r2 = texels + static_cast<size_t>((ty0 + 2) & hMask) * texW;
             const __m128i wy = weights(fy);
             if (ux <= (uint64_t{2} << 32)) {
-                // Up to two texels per pixel: blend each texel column of the two rows once,
-                // then each pixel only blends two neighbouring columns. The sum is the same
-                // as blending the rows first. Each column carries 64 extra: the two horizontal
-                // weights sum to 128, so a pixel gets the 8192 that rounds its >> 14 without an
-                // add of its own (a column stays below 255 * 128 + 64 < 32768).
-                constexpr int32_t kChunk = 256;
-                alignas(16) int16_t columns[(2 * kChunk + 8) * 4];
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i half = _mm_set1_epi16(64);
-                const ColumnStep* steps = j.steps;
-                while (x < x1) {
-                    const int32_t n = std::min(kChunk, x1 - x);
-                    uint32_t first;
-                    int32_t count;
-                    uint64_t frac = u & 0xFFFFFFFFu;
-                    if (steps != nullptr) {
-                        // The same columns as stepping u, looked up.
-                        first = steps[x - j.stepsX0].texel;
-                        count =
-                            static_cast<int32_t>(steps[x + n - 1 - j.stepsX0].texel - first) + 2;
-                    } else {
-                        first = static_cast<uint32_t>(u >> 32);
-                        count =
-                            static_cast<int32_t>((frac + static_cast<uint64_t>(n - 1) * ux) >> 32) +
-                            2;
-                    }
-                    u += static_cast<uint64_t>(n) * ux;
-                    // Columns tx..tx + 3 of the two rows into columns[k..k + 3].
-                    auto fourColumns = [&](uint32_t tx, int32_t k) {
-                        const __m128i a =
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + tx));
-                        const __m128i b =
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + tx));
-                        // The next row down is likely the next span's second row.
-                        _mm_prefetch(reinterpret_cast<const char*>(r2 + tx), _MM_HINT_T0);
-                        const __m128i alo = _mm_unpacklo_epi8(a, zero);
-                        const __m128i blo = _mm_unpacklo_epi8(b, zero);
-                        const __m128i ahi = _mm_unpackhi_epi8(a, zero);
-                        const __m128i bhi = _mm_unpackhi_epi8(b, zero);
-                        auto* out = reinterpret_cast<__m128i*>(columns + 4 * k);
-                        _mm_store_si128(
-                            out,
-                            _mm_add_epi16(
-                                _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wy),
-                                                _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wy)),
-                                half));
-                        _mm_store_si128(
-                            out + 1,
-                            _mm_add_epi16(
-                                _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wy),
-                                                _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wy)),
-                                half));
-                    };
-                    // Columns tx and tx + 1 (wrapping at the right edge) into columns[k], [k + 1].
-                    auto twoColumns = [&](uint32_t tx, int32_t k) {
-                        const __m128i a = _mm_unpacklo_epi8(
-                            _mm_cvtsi64_si128(static_cast<long long>(texelPair(r0, tx, wMask))),
-                            zero);
-                        const __m128i b = _mm_unpacklo_epi8(
-                            _mm_cvtsi64_si128(static_cast<long long>(texelPair(r1, tx, wMask))),
-                            zero);
-                        const __m128i c0 = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wy);
-                        const __m128i c1 = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wy);
-                        _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
-                                        _mm_add_epi16(_mm_packs_epi32(c0, c1), half));
-                    };
-                    const uint32_t start = first & wMask;
-                    if (start + static_cast<uint32_t>(count) + 2 <= wMask) {
-                        // No wrap anywhere in the chunk: four at a time, no checks.
-                        for (int32_t k = 0; k < count; k += 4) {
-                            fourColumns(start + static_cast<uint32_t>(k), k);
-                        }
-                    } else {
-                        // Four at a time where the row does not wrap, else two.
-                        int32_t k = 0;
-                        while (k < count) {
-                            const uint32_t tx = (first + static_cast<uint32_t>(k)) & wMask;
-                            if (tx + 3 <= wMask) {
-                                fourColumns(tx, k);
-                                k += 4;
-                            } else {
-                                twoColumns(tx, k);
-                                k += 2;
-                            }
-                        }
-                    }
-                    // One pixel from column k and the next, with weights w, as four 32-bit
-                    // channels (the rounding term is already in the columns).
-                    auto fromColumns = [&](uint32_t k, __m128i w) {
-                        const __m128i pair = _mm_loadu_si128(
-                            reinterpret_cast<const __m128i*>(columns + 4 * size_t{k}));
-                        const __m128i p =
-                            _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), w);
-                        return _mm_srli_epi32(p, 14);
-                    };
-                    // The chunk's pixels from `pixel()`, four at a time where the colour allows.
-                    const int32_t end = x + n;
-                    auto chunkPixels = [&](auto&& pixel) {
-                        if constexpr (D != Diff::Gouraud) {
-                            for (; x + 4 <= end; x += 4) {
-                                const __m128i p0 = pixel(), p1 = pixel(), p2 = pixel(),
-                                              p3 = pixel();
-                                put4<D, B>(row + x,
-                                           _mm_packus_epi16(_mm_packs_epi32(p0, p1),
-                                                            _mm_packs_epi32(p2, p3)),
-                                           texOr4, diffuse16);
-                            }
-                        }
-                        run(end, [&] {
-                            __m128i p = pixel();
-                            p = _mm_packs_epi32(p, p);
-                            return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-                        });
-                    };
-                    // The loops are chosen here, not per pixel.
-                    if (steps != nullptr) {
-                        const ColumnStep* step = steps + (x - j.stepsX0);
-                        chunkPixels([&] {
-                            const ColumnStep& s = *step++;
-                            return fromColumns(
-                                s.texel - first,
-                                _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(s.weights)),
-                                                  0));
-                        });
-                    } else {
-                        chunkPixels([&] {
-                            const auto k = static_cast<uint32_t>(frac >> 32);
-                            const __m128i w = weights(static_cast<uint32_t>(frac >> 25) & 127);
-                            frac += ux;
-                            return fromColumns(k, w);
-                        });
-                    }
-                }
+                bilinearByColumns<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16, run);
                 return;
             }
 #endif
@@ -333,6 +380,7 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             });
             return;
         }
+        const bool skipClear = B == Blend::Alpha && clearTexelsSkip(j);
         run(x1, [&] {
             const uint32_t tx0 = static_cast<uint32_t>(u >> 32) & wMask;
             const uint32_t tx1 = (tx0 + 1) & wMask;
@@ -344,7 +392,10 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             const uint32_t* r1 = texels + static_cast<size_t>(ty1) * texW;
             u += ux;
             v += vx;
-            return bilerp(r0[tx0], r0[tx1], r1[tx0], r1[tx1], fx, fy);
+            const uint32_t t00 = r0[tx0], t10 = r0[tx1], t01 = r1[tx0], t11 = r1[tx1];
+            // Four clear texels filter to a clear pixel, which the blend leaves out.
+            if (skipClear && (t00 | t10 | t01 | t11) < 0x01000000u) return 0u;
+            return bilerp(t00, t10, t01, t11, fx, fy);
         });
     }
 }

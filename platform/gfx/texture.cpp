@@ -80,6 +80,7 @@ Texture::Texture(uint32_t width, uint32_t height, uint32_t levels, Format format
         level.words.reset(new uint32_t[words]());
         storageBytes_ += words * 4;
     }
+    covered_.reset(new CoveredRun[height_]);
     if (format_ == Format::A8R8G8B8) {
         texels_ = levels_[0].words.get();
     } else {
@@ -87,8 +88,8 @@ Texture::Texture(uint32_t width, uint32_t height, uint32_t levels, Format format
         sampleCopy_.reset(new uint32_t[count]);
         storageBytes_ += count * 4;
         texels_ = sampleCopy_.get();
-        refreshTexels();
     }
+    refreshTexels(whole());
     gInUse += storageBytes_;
 }
 
@@ -132,7 +133,16 @@ Result Texture::lockRect(uint32_t level, LockedRect* locked) {
 Result Texture::unlockRect(uint32_t level) {
     if (level >= levels_.size() || !levels_[level].locked) return kInvalidCall;
     levels_[level].locked = false;
-    if (level == 0) refreshTexels();
+    if (level == 0) refreshTexels(whole());
+    return kOk;
+}
+
+Result Texture::unlockRect(uint32_t level, const TexelRect& changed) {
+    if (level >= levels_.size() || !levels_[level].locked) return kInvalidCall;
+    levels_[level].locked = false;
+    const TexelRect area{std::min(changed.x0, width_), std::min(changed.y0, height_),
+                         std::min(changed.x1, width_), std::min(changed.y1, height_)};
+    if (level == 0 && area.x0 < area.x1 && area.y0 < area.y1) refreshTexels(area);
     return kOk;
 }
 
@@ -140,20 +150,46 @@ bool Texture::isLocked(uint32_t level) const {
     return level < levels_.size() && levels_[level].locked;
 }
 
-void Texture::refreshTexels() {
-    if (!sampleCopy_) return;
-    const Level& l = levels_[0];
-    const auto* base = reinterpret_cast<const uint8_t*>(l.words.get());
-    uint32_t* out = sampleCopy_.get();
-    pixel::dispatch(format_, [&](auto traits) {
-        using Traits = decltype(traits);
-        using Storage = typename Traits::Storage;
-        for (uint32_t y = 0; y < l.height; ++y) {
-            const auto* row = reinterpret_cast<const Storage*>(base + size_t{l.pitch} * y);
-            uint32_t* dst = out + size_t{y} * l.width;
-            for (uint32_t x = 0; x < l.width; ++x) dst[x] = Traits::unpack(row[x]);
+void Texture::refreshTexels(const TexelRect& area) {
+    if (sampleCopy_) {
+        const Level& l = levels_[0];
+        const auto* base = reinterpret_cast<const uint8_t*>(l.words.get());
+        uint32_t* out = sampleCopy_.get();
+        pixel::dispatch(format_, [&](auto traits) {
+            using Traits = decltype(traits);
+            using Storage = typename Traits::Storage;
+            for (uint32_t y = area.y0; y < area.y1; ++y) {
+                const auto* row = reinterpret_cast<const Storage*>(base + size_t{l.pitch} * y);
+                uint32_t* dst = out + size_t{y} * l.width;
+                for (uint32_t x = area.x0; x < area.x1; ++x) dst[x] = Traits::unpack(row[x]);
+            }
+        });
+    }
+    refreshCoveredRuns(area.y0, area.y1);
+    const bool whole = area.x0 == 0 && area.y0 == 0 && area.x1 == width_ && area.y1 == height_;
+    // Texels outside the area are as they were.
+    opaque_ = (whole || opaque_) && allOpaque(area);
+}
+
+bool Texture::allOpaque(const TexelRect& area) const {
+    for (uint32_t y = area.y0; y < area.y1; ++y) {
+        const uint32_t* row = texels_ + size_t{y} * width_;
+        for (uint32_t x = area.x0; x < area.x1; ++x) {
+            if (row[x] < 0xFF000000u) return false;
         }
-    });
+    }
+    return true;
+}
+
+void Texture::refreshCoveredRuns(uint32_t y0, uint32_t y1) {
+    auto covered = [](uint32_t texel) { return texel >= 0x01000000u; };
+    for (uint32_t y = y0; y < y1; ++y) {
+        const uint32_t* row = texels_ + size_t{y} * width_;
+        uint32_t first = 0, end = width_;
+        while (first < end && !covered(row[first])) ++first;
+        while (end > first && !covered(row[end - 1])) --end;
+        covered_[y] = CoveredRun{first, end};
+    }
 }
 
 }  // namespace gfx

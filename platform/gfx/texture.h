@@ -11,6 +11,17 @@
 
 namespace gfx {
 
+// A half-open rectangle of texels: x0 <= x < x1, y0 <= y < y1.
+struct TexelRect {
+    uint32_t x0, y0, x1, y1;
+};
+
+// The texels of one row that are not fully transparent lie in [first, end); first == end
+// when the whole row is transparent.
+struct CoveredRun {
+    uint32_t first, end;
+};
+
 class Texture {
   public:
     // Created with one reference; use Device::createTexture or the image loaders.
@@ -27,6 +38,9 @@ class Texture {
     // Locks a whole level for reading and writing (no sub-rectangle, no flags).
     Result lockRect(uint32_t level, LockedRect* locked);
     Result unlockRect(uint32_t level);
+    // Unlocks a level of which only the texels within `changed` were written: only those are
+    // refreshed for sampling (level 0), so small changes cost little.
+    Result unlockRect(uint32_t level, const TexelRect& changed);
 
     Format format() const { return format_; }
     uint32_t width() const { return width_; }
@@ -36,11 +50,19 @@ class Texture {
     // the other formats this is a copy refreshed on every unlock of level 0 (through a
     // per-format lookup), so a draw sees what was written before the last unlock.
     const uint32_t* texels() const { return texels_; }
+    // Per row of texels(), the run that is not fully transparent, as of the last unlock.
+    const CoveredRun* coveredRuns() const { return covered_.get(); }
+    // Whether every texel of texels() is fully opaque, as of the last unlock.
+    bool isOpaque() const { return opaque_; }
     bool isLocked(uint32_t level) const;
 
   private:
     ~Texture();
-    void refreshTexels();
+    // Refreshes the sampled texels, the covered runs and the opacity for the texels of `area`.
+    void refreshTexels(const TexelRect& area);
+    void refreshCoveredRuns(uint32_t y0, uint32_t y1);
+    bool allOpaque(const TexelRect& area) const;
+    TexelRect whole() const { return TexelRect{0, 0, width_, height_}; }
 
     struct Level {
         uint32_t width, height, pitch;  // pitch in bytes
@@ -53,6 +75,8 @@ class Texture {
     Format format_;
     std::vector<Level> levels_;
     std::unique_ptr<uint32_t[]> sampleCopy_;  // level 0 widened to A8R8G8B8, unless format 21
+    std::unique_ptr<CoveredRun[]> covered_;   // one per row of level 0
+    bool opaque_ = false;
     const uint32_t* texels_ = nullptr;
     size_t storageBytes_ = 0;
 };

@@ -42,9 +42,14 @@ namespace rs {
 inline constexpr uint32_t kZEnable = 7;
 inline constexpr uint32_t kFillMode = 8;
 inline constexpr uint32_t kShadeMode = 9;
+inline constexpr uint32_t kZWriteEnable = 14;
+inline constexpr uint32_t kAlphaTestEnable = 15;
 inline constexpr uint32_t kSrcBlend = 19;
 inline constexpr uint32_t kDestBlend = 20;
 inline constexpr uint32_t kCullMode = 22;
+inline constexpr uint32_t kZFunc = 23;
+inline constexpr uint32_t kAlphaRef = 24;
+inline constexpr uint32_t kAlphaFunc = 25;
 inline constexpr uint32_t kAlphaBlendEnable = 27;
 inline constexpr uint32_t kFogEnable = 28;
 inline constexpr uint32_t kSpecularEnable = 29;
@@ -52,10 +57,21 @@ inline constexpr uint32_t kFogColor = 34;
 inline constexpr uint32_t kFogStart = 36;
 inline constexpr uint32_t kFogEnd = 37;
 inline constexpr uint32_t kFogDensity = 38;
+inline constexpr uint32_t kTextureFactor = 60;
 inline constexpr uint32_t kLighting = 137;
 inline constexpr uint32_t kAmbient = 139;
 inline constexpr uint32_t kFogVertexMode = 140;
+inline constexpr uint32_t kColorVertex = 141;
 inline constexpr uint32_t kNormalizeNormals = 143;
+inline constexpr uint32_t kDiffuseMaterialSource = 145;
+inline constexpr uint32_t kSpecularMaterialSource = 146;
+inline constexpr uint32_t kAmbientMaterialSource = 147;
+inline constexpr uint32_t kEmissiveMaterialSource = 148;
+inline constexpr uint32_t kPointSize = 154;
+inline constexpr uint32_t kPointSizeMin = 155;
+inline constexpr uint32_t kPointScaleA = 158;
+inline constexpr uint32_t kPatchSegments = 164;
+inline constexpr uint32_t kPointSizeMax = 166;
 }  // namespace rs
 
 // Render-state values.
@@ -63,6 +79,9 @@ inline constexpr uint32_t kCullNone = 1, kCullCw = 2, kCullCcw = 3;
 inline constexpr uint32_t kFillPoint = 1, kFillWireframe = 2, kFillSolid = 3;
 inline constexpr uint32_t kShadeFlat = 1, kShadeGouraud = 2;
 inline constexpr uint32_t kBlendZero = 1, kBlendOne = 2, kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6;
+inline constexpr uint32_t kCmpLessEqual = 4, kCmpAlways = 8;
+// Where lit vertices take a colour from: the material or the vertex's diffuse colour.
+inline constexpr uint32_t kMaterialSource = 0, kColour1Source = 1;
 
 // Texture-stage state types (stages 0 to 7).
 namespace tss {
@@ -72,12 +91,19 @@ inline constexpr uint32_t kColorArg2 = 3;
 inline constexpr uint32_t kAlphaOp = 4;
 inline constexpr uint32_t kAlphaArg1 = 5;
 inline constexpr uint32_t kAlphaArg2 = 6;
+inline constexpr uint32_t kTexCoordIndex = 11;
 inline constexpr uint32_t kAddressU = 13;
 inline constexpr uint32_t kAddressV = 14;
+inline constexpr uint32_t kBorderColor = 15;
 inline constexpr uint32_t kMagFilter = 16;
 inline constexpr uint32_t kMinFilter = 17;
 inline constexpr uint32_t kMipFilter = 18;
 inline constexpr uint32_t kMaxMipLevel = 20;
+inline constexpr uint32_t kMaxAnisotropy = 21;
+inline constexpr uint32_t kAddressW = 25;
+inline constexpr uint32_t kColorArg0 = 26;
+inline constexpr uint32_t kAlphaArg0 = 27;
+inline constexpr uint32_t kResultArg = 28;
 }  // namespace tss
 inline constexpr uint32_t kMaxTextureStages = 8;
 

@@ -13,6 +13,7 @@
 
 #include "engine/disc.h"
 #include "engine/sprite_batch.h"
+#include "platform/gfx/pixel_formats.h"
 #include "tests/engine/draw2d_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -116,6 +117,24 @@ TEST(PaintTexTest, FillCircleIsTheSharedDiscClippedToTheTile) {
     EXPECT_EQ(maxX, 23);  // columns 0 to 23
     const std::vector<uint32_t> texels = readTexels(f.texture());
     for (const Point& p : painted) ASSERT_EQ(texels[size_t(p.second) * 256 + size_t(p.first)], 0u);
+}
+
+// Painting refreshes only what it wrote for sampling; what the device samples must still be
+// the whole stored texture, widened.
+TEST(PaintTexTest, SampledTexelsFollowEveryPaintOperation) {
+    PaintFixture f(64, 64, gfx::Format::A4R4G4B4);
+    ASSERT_TRUE(f.paint.lock(0));
+    f.paint.fillCircle(60, 3, 9, 0, 0, 0, 0);
+    f.paint.fillRect(5, 40, 20, 44, 255, 0, 0, 255);
+    f.paint.drawLine(0, 63, 30, 50, 0, 255, 0, 128);
+    f.paint.putPixel16(33, 33, 0x1234);
+    f.paint.unlock();
+    // Taken before reading the stored texels, whose own unlock refreshes everything.
+    const std::vector<uint32_t> sampled(f.texture()->texels(), f.texture()->texels() + 64 * 64);
+    const std::vector<uint32_t> stored = readTexels(f.texture());
+    for (size_t i = 0; i < stored.size(); ++i) {
+        ASSERT_EQ(sampled[i], gfx::pixel::A4R4G4B4::unpack(static_cast<uint16_t>(stored[i]))) << i;
+    }
 }
 
 TEST(PaintTexTest, DiscsOutsideTheTileWriteNothing) {

@@ -55,7 +55,7 @@ TEST(GfxDevice, WindowedCreationTakesTheClientSize) {
     EXPECT_EQ(device->release(), 0u);
 }
 
-TEST(GfxDevice, CreationRefusesImpossibleRequests) {
+TEST(GfxDevice, CreationAndResetRefuseImpossibleRequests) {
     gfx::HeadlessPresenter window(64, 64), empty(0, 0);
     gfx::Direct3D* d3d = gfx::direct3DCreate(220);
     struct Case {
@@ -69,6 +69,10 @@ TEST(GfxDevice, CreationRefusesImpossibleRequests) {
         gfx::Result expected;
     };
     const uint32_t mixed = gfx::kCreateMixedVertexProcessing;
+    gfx::PresentParameters working = windowedParams();
+    gfx::Device* resettable = nullptr;
+    ASSERT_EQ(d3d->createDevice(0, gfx::kDeviceTypeHal, &window, mixed, &working, &resettable),
+              gfx::kOk);
     const Case cases[] = {
         {"no window", nullptr, 0, 0, gfx::Format::Unknown, 1, gfx::Format::D16, mixed,
          gfx::kInvalidCall},
@@ -104,7 +108,18 @@ TEST(GfxDevice, CreationRefusesImpossibleRequests) {
         } else {
             EXPECT_EQ(device, nullptr);
         }
+        // Reset checks presentation parameters as creation does; it refuses with kInvalidCall.
+        if (c.window == &window && c.flags != 0) {
+            pp.backBufferWidth = c.width;
+            pp.backBufferHeight = c.height;
+            pp.backBufferFormat = c.format;
+            EXPECT_EQ(resettable->reset(&pp),
+                      c.expected == gfx::kOk ? gfx::kOk : gfx::kInvalidCall);
+            gfx::PresentParameters good = windowedParams();
+            ASSERT_EQ(resettable->reset(&good), gfx::kOk);
+        }
     }
+    resettable->release();
     d3d->release();
 }
 
@@ -125,7 +140,11 @@ TEST(GfxDevice, StatesStartAtTheirDefaults) {
                            {gfx::rs::kSrcBlend, gfx::kBlendOne},
                            {gfx::rs::kDestBlend, gfx::kBlendZero},
                            {gfx::rs::kAmbient, 0},
-                           {gfx::rs::kFogEnd, 0x3F800000u}};
+                           {gfx::rs::kFogStart, 0x00000000u},
+                           {gfx::rs::kFogEnd, 0x3F800000u},
+                           {gfx::rs::kPointSizeMax, 0x42800000u},
+                           {gfx::rs::kZFunc, gfx::kCmpLessEqual},
+                           {gfx::rs::kDiffuseMaterialSource, gfx::kColour1Source}};
     for (const Case& c : render) {
         uint32_t v = 12345;
         EXPECT_EQ(d->getRenderState(c.state, &v), gfx::kOk) << c.state;

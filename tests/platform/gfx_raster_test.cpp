@@ -268,7 +268,7 @@ TEST_P(Raster, DepthTestKeepsTheNearestSurface) {
     EXPECT_EQ(d->depthBuffer()[1 * 4 + 3], std::lround(0.25 * 65535));
 
     // Without depth writes a surface shows but leaves the depth as it was.
-    d->setRenderState(14, 0);
+    d->setRenderState(gfx::rs::kZWriteEnable, 0);
     ASSERT_EQ(f.quad(0, 0, 4, 4, green, 0, 0, 1, 1, 0.05f), gfx::kOk);
     EXPECT_EQ(f.pixel(1, 1), green);
     EXPECT_EQ(d->depthBuffer()[1 * 4 + 1], std::lround(0.1 * 65535));
@@ -276,6 +276,24 @@ TEST_P(Raster, DepthTestKeepsTheNearestSurface) {
     d->setRenderState(gfx::rs::kZEnable, 0);
     ASSERT_EQ(f.quad(0, 0, 4, 4, red, 0, 0, 1, 1, 0.9f), gfx::kOk);
     EXPECT_EQ(f.pixel(1, 1), red);
+}
+
+// Depth clears of the whole buffer, of rectangles and draws in between keep their order.
+TEST_P(Raster, DepthClearsApplyInOrder) {
+    DeviceFixture f(4, 4, true);
+    prepare(f);
+    gfx::Device* d = f.device();
+    const int32_t left[4] = {0, 0, 2, 4};
+    ASSERT_EQ(d->clear(0, nullptr, gfx::kClearZBuffer, 0, 0.5f, 0), gfx::kOk);
+    ASSERT_EQ(d->clear(1, left, gfx::kClearZBuffer, 0, 0.25f, 0), gfx::kOk);
+    d->setRenderState(gfx::rs::kZEnable, 1);
+    const uint32_t red = 0xFFFF0000u;
+    ASSERT_EQ(f.quad(0, 0, 4, 4, red, 0, 0, 1, 1, 0.4f), gfx::kOk);
+    EXPECT_NE(f.pixel(1, 1), red);  // behind the rectangle's 0.25
+    EXPECT_EQ(f.pixel(3, 1), red);  // in front of the whole clear's 0.5
+    ASSERT_EQ(d->clear(0, nullptr, gfx::kClearZBuffer, 0, 1.0f, 0), gfx::kOk);
+    ASSERT_NE(d->depthBuffer(), nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(d->depthBuffer()[i], 65535) << i;
 }
 
 TEST_P(Raster, BlendingFollowsTheSourceAlphaFormula) {
@@ -498,6 +516,16 @@ TEST(RasterPaths, SpecialisedLoopsEqualTheGeneralPipeline) {
             for (uint32_t& v : texels) {
                 v = static_cast<uint32_t>(rng());
                 if (pick(4) == 0) v &= 0x00FFFFFFu;
+            }
+            // Half of them shaped like sprites: clear outside a disc, which the loops that
+            // skip clear texels and rows leave out.
+            if (pick(2) == 0) {
+                const float c = uni(0, static_cast<float>(size)), r = uni(0, size * 0.6f);
+                for (uint32_t y = 0; y < size; ++y) {
+                    for (uint32_t x = 0; x < size; ++x) {
+                        if (std::hypot(x - c, y - c) > r) texels[y * size + x] &= 0x00FFFFFFu;
+                    }
+                }
             }
             textures.emplace_back(size, texels);
             textureFormats.push_back(formats[t]);

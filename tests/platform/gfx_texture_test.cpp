@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/gfx/pixel_formats.h"
 #include "tests/platform/gfx_fixture.h"
 
@@ -79,6 +81,74 @@ TEST(GfxTexture, LevelsDescribeAndLockWithAPitch) {
     ASSERT_EQ(t->lockRect(4, &lr), gfx::kOk);
     EXPECT_EQ(lr.pitch, 4);
     ASSERT_EQ(t->unlockRect(4), gfx::kOk);
+    t->release();
+}
+
+// The sampled texels and each row's covered run follow the unlocks: a partial unlock refreshes
+// the rectangle it names, a whole unlock everything.
+TEST(GfxTexture, UnlocksRefreshTexelsAndCoveredRuns) {
+    DeviceFixture f;
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(f.device()->createTexture(8, 4, 1, 0, gfx::Format::A1R5G5B5, gfx::Pool::Managed, &t),
+              gfx::kOk);
+    auto run = [&](uint32_t y) {
+        const gfx::CoveredRun r = t->coveredRuns()[y];
+        return std::pair{r.first, r.end};
+    };
+    for (uint32_t y = 0; y < 4; ++y) EXPECT_EQ(run(y).first, run(y).second) << y;  // all clear
+
+    gfx::LockedRect lr{};
+    ASSERT_EQ(t->lockRect(0, &lr), gfx::kOk);
+    auto* texels = static_cast<uint16_t*>(lr.bits);
+    const uint32_t pitch = static_cast<uint32_t>(lr.pitch) / 2;
+    texels[1 * pitch + 2] = 0x8000;
+    texels[1 * pitch + 5] = 0xFFFF;
+    texels[3 * pitch + 0] = 0x8000;  // outside the rectangle unlocked below
+    ASSERT_EQ(t->unlockRect(0, gfx::TexelRect{2, 1, 6, 2}), gfx::kOk);
+    EXPECT_FALSE(t->isLocked(0));
+    EXPECT_EQ(t->texels()[1 * 8 + 5], 0xFFFFFFFFu);
+    EXPECT_EQ(run(1), std::pair(2u, 6u));
+    EXPECT_EQ(t->texels()[3 * 8 + 0], 0u);
+    EXPECT_EQ(run(3).first, run(3).second);
+    EXPECT_EQ(t->unlockRect(0, gfx::TexelRect{0, 0, 8, 4}), gfx::kInvalidCall);  // not locked
+
+    ASSERT_EQ(t->lockRect(0, &lr), gfx::kOk);
+    ASSERT_EQ(t->unlockRect(0), gfx::kOk);
+    EXPECT_EQ(t->texels()[3 * 8 + 0], 0xFF000000u);
+    EXPECT_EQ(run(3), std::pair(0u, 1u));
+    t->release();
+}
+
+// Formats without alpha cover every row from the start.
+TEST(GfxTexture, OpaqueFormatsCoverWholeRows) {
+    DeviceFixture f;
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(f.device()->createTexture(8, 2, 1, 0, gfx::Format::R5G6B5, gfx::Pool::Managed, &t),
+              gfx::kOk);
+    EXPECT_EQ(t->coveredRuns()[1].first, 0u);
+    EXPECT_EQ(t->coveredRuns()[1].end, 8u);
+    EXPECT_TRUE(t->isOpaque());
+    t->release();
+}
+
+// Opacity follows the texels: all opaque after a whole unlock, lost with one clear texel
+// written under a partial unlock.
+TEST(GfxTexture, OpacityFollowsTheUnlocks) {
+    DeviceFixture f;
+    gfx::Texture* t = nullptr;
+    ASSERT_EQ(f.device()->createTexture(4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &t),
+              gfx::kOk);
+    EXPECT_FALSE(t->isOpaque());  // created clear
+    gfx::LockedRect lr{};
+    ASSERT_EQ(t->lockRect(0, &lr), gfx::kOk);
+    auto* texels = static_cast<uint32_t*>(lr.bits);
+    std::fill(texels, texels + 16, 0xFF336699u);
+    ASSERT_EQ(t->unlockRect(0), gfx::kOk);
+    EXPECT_TRUE(t->isOpaque());
+    ASSERT_EQ(t->lockRect(0, &lr), gfx::kOk);
+    texels[2 * 4 + 3] = 0x80336699u;
+    ASSERT_EQ(t->unlockRect(0, gfx::TexelRect{3, 2, 4, 3}), gfx::kOk);
+    EXPECT_FALSE(t->isOpaque());
     t->release();
 }
 
