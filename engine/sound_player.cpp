@@ -58,7 +58,7 @@ void SoundPlayer::setMasterVolume(float volume) {
     if (output_ == nullptr || muted_) return;
     for (int32_t c = 0; c < kChannels; ++c) {
         const Channel& channel = channels_[c];
-        if (channel.sound != nullptr) output_->place(c, channel.volume * master_, channel.pan);
+        if (channel.busy) output_->place(c, channel.volume * master_, channel.placed.pan);
     }
 }
 
@@ -72,7 +72,7 @@ void SoundPlayer::setMuted(bool muted) {
     }
     // One-shots cut by the mute stay cut; loops carry on where the game still holds them.
     for (int32_t c = 0; c < kChannels; ++c) {
-        if (channels_[c].loop && channels_[c].sound != nullptr) sendToDevice(c);
+        if (channels_[c].loop && channels_[c].busy) sendToDevice(c);
     }
 }
 
@@ -80,7 +80,7 @@ void SoundPlayer::setTime(int64_t frame, double seconds) {
     frame_ = frame;
     now_ = seconds;
     for (int32_t c = 0; c < kChannels; ++c) {
-        if (channels_[c].sound != nullptr && channels_[c].end <= now_) release(c);
+        if (channels_[c].busy && channels_[c].end <= now_) release(c);
     }
 }
 
@@ -97,10 +97,11 @@ void SoundPlayer::playHeld(int32_t slot, const std::string& name, const std::str
 void SoundPlayer::moveHeld(int32_t slot, float x, float y) {
     if (!isHeldPlaying(slot)) return;
     Channel& channel = channels_[slot];
-    const SoundPlacement placement = fit(slot, channel.sound, x, y);
-    channel.volume = placement.volume;
-    channel.pan = placement.pan;
-    if (output_ != nullptr && !muted_) output_->place(slot, channel.volume * master_, channel.pan);
+    channel.placed = placeSound(x, y, view_);
+    limit(slot);
+    if (output_ != nullptr && !muted_) {
+        output_->place(slot, channel.volume * master_, channel.placed.pan);
+    }
 }
 
 void SoundPlayer::stopHeld(int32_t slot) {
@@ -108,7 +109,7 @@ void SoundPlayer::stopHeld(int32_t slot) {
 }
 
 bool SoundPlayer::isHeldPlaying(int32_t slot) const {
-    return slot >= 0 && slot < kHeldSlots && channels_[slot].sound != nullptr;
+    return slot >= 0 && slot < kHeldSlots && channels_[slot].busy;
 }
 
 const SoundPlayer::Sound* SoundPlayer::find(const std::string& member) const {
@@ -120,55 +121,61 @@ const SoundPlayer::Sound* SoundPlayer::find(const std::string& member) const {
 int32_t SoundPlayer::freeEffectChannel() const {
     int32_t soonest = kHeldSlots;
     for (int32_t c = kHeldSlots; c < kChannels; ++c) {
-        if (channels_[c].sound == nullptr) return c;
+        if (!channels_[c].busy) return c;
         if (channels_[c].end < channels_[soonest].end) soonest = c;
     }
     return soonest;
 }
 
-SoundPlacement SoundPlayer::fit(int32_t channel, const Sound* sound, float x, float y) const {
-    SoundPlacement placement = placeSound(x, y, view_);
-    if (sound == nullptr || sound->info.peak <= 0) return placement;
-    float others = 0;
+void SoundPlayer::limit(int32_t starting) {
+    float total = 0;
+    for (const Channel& c : channels_) total += c.placedLevel();
+    const float scale = total > kHeadroom ? kHeadroom / total : 1.0f;
     for (int32_t c = 0; c < kChannels; ++c) {
-        if (c != channel) others += channels_[c].level();
+        Channel& channel = channels_[c];
+        if (!channel.busy) continue;
+        const float volume = channel.placed.volume * scale;
+        const bool changed = volume != channel.volume;
+        channel.volume = volume;
+        if (changed && c != starting && output_ != nullptr && !muted_) {
+            output_->place(c, volume * master_, channel.placed.pan);
+        }
     }
-    const float allowed = std::max(kHeadroom - others, 0.0f) / sound->info.peak;
-    placement.volume = std::min(placement.volume, allowed);
-    return placement;
 }
 
 void SoundPlayer::start(int32_t channel, const std::string& name, const std::string& member,
                         float x, float y, bool loop) {
     release(channel);
-    const Sound* sound = find(member);
-    const SoundPlacement placement = fit(channel, sound, x, y);
+    // A sound that could not be loaded still holds its channel, so the game's held sounds
+    // start and stop the same as when it is heard.
+    Channel& c = channels_[channel];
+    c.busy = true;
+    c.sound = find(member);
+    c.end = loop ? kForever : now_ + (c.sound != nullptr ? c.sound->info.seconds() : 0);
+    c.placed = placeSound(x, y, view_);
+    c.loop = loop;
+    limit(channel);
     char line[160];
     std::snprintf(line, sizeof line, "%lld %s %.3f %.3f", static_cast<long long>(frame_),
-                  name.c_str(), placement.volume, placement.pan);
+                  name.c_str(), c.volume, c.placed.pan);
     log_.emplace_back(line);
-    if (sound == nullptr) return;
-    Channel& c = channels_[channel];
-    c.sound = sound;
-    c.end = loop ? kForever : now_ + sound->info.seconds();
-    c.volume = placement.volume;
-    c.pan = placement.pan;
-    c.loop = loop;
     if (!muted_) sendToDevice(channel);
 }
 
 void SoundPlayer::sendToDevice(int32_t channel) {
     const Channel& c = channels_[channel];
-    if (output_ == nullptr || c.sound->outputSound < 0) return;
-    output_->play(channel, c.sound->outputSound, c.volume * master_, c.pan, c.loop);
+    if (output_ == nullptr || c.sound == nullptr || c.sound->outputSound < 0) return;
+    output_->play(channel, c.sound->outputSound, c.volume * master_, c.placed.pan, c.loop);
 }
 
-// Frees a channel. The device is told to stop too: when the game runs faster than real time
-// the sound may still be playing there, and it must not count against the headroom unseen.
+// Frees a channel; the others may be louder again. The device is told to stop too: when the
+// game runs faster than real time the sound may still be playing there, and it must not add
+// to the mix unseen.
 void SoundPlayer::release(int32_t channel) {
-    if (channels_[channel].sound == nullptr) return;
+    if (!channels_[channel].busy) return;
     channels_[channel] = Channel{};
     if (output_ != nullptr && !muted_) output_->stop(channel);
+    limit(-1);
 }
 
 }  // namespace kzt

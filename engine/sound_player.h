@@ -1,7 +1,8 @@
 #pragma once
 // The game's sound effects: loaded from a package, started where something happens in the
 // world, placed by the view (volume and pan), limited so that the channels together never
-// exceed full scale, and logged. The player keeps time by the game's clock, not the device's,
+// exceed full scale (when the placed sounds would, all of them are turned down alike), and
+// logged. The player keeps time by the game's clock, not the device's,
 // so what it starts, and its log, are the same with or without a device and muted or not.
 
 #include <cstdint>
@@ -23,8 +24,8 @@ class SoundPlayer {
 
     static constexpr int32_t kHeldSlots = 2;  // channels 0 and 1: sounds the game holds and stops
     static constexpr int32_t kChannels = 8;   // the held ones and six for one-shots
-    // The sum of every playing channel's volume times its sound's peak stays below this, so
-    // the mix never clips (the margin covers the device's resampling).
+    // The sum of every playing channel's volume times its sound's peak stays at or below
+    // this, so the mix never clips (the margin covers the device's resampling).
     static constexpr float kHeadroom = 0.95f;
 
     // `output` may be null (no device): everything but the sound itself still happens.
@@ -65,17 +66,22 @@ class SoundPlayer {
         int32_t outputSound = -1;  // number of the decoded sound on the device, -1: none
     };
     struct Channel {
-        const Sound* sound = nullptr;  // null: free
+        bool busy = false;
+        const Sound* sound = nullptr;  // null while busy: a sound that could not be loaded
         double end = 0;                // game time the sound runs out (infinite for a loop)
-        float volume = 0, pan = 0;
+        SoundPlacement placed;         // where the game puts it
+        float volume = 0;              // placed.volume after the limiter
         bool loop = false;
-        float level() const { return sound != nullptr ? volume * sound->info.peak : 0; }
+        float placedLevel() const {
+            return sound != nullptr ? placed.volume * sound->info.peak : 0;
+        }
     };
 
     const Sound* find(const std::string& member) const;
     int32_t freeEffectChannel() const;
-    // The placement of (x, y), the volume lowered if needed so that `channel` fits the headroom.
-    SoundPlacement fit(int32_t channel, const Sound* sound, float x, float y) const;
+    // Scales every busy channel's placed volume alike so that together they fit the headroom,
+    // and tells the device of each volume that changed (except `starting`'s, not yet sent).
+    void limit(int32_t starting);
     void start(int32_t channel, const std::string& name, const std::string& member, float x,
                float y, bool loop);
     void sendToDevice(int32_t channel);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,13 +51,15 @@ class RecordingOutput : public platform::AudioOutput {
     int32_t channelCount() const override { return SoundPlayer::kChannels; }
     void play(int32_t channel, int32_t sound, float volume, float pan, bool loop) override {
         plays.push_back({channel, sound, volume, pan, loop});
+        volumes[channel] = volume;
     }
-    void place(int32_t, float, float) override {}
+    void place(int32_t channel, float volume, float) override { volumes[channel] = volume; }
     void stop(int32_t channel) override { stops.push_back(channel); }
     void stopAll() override { ++stopAlls; }
 
     int32_t loaded = 0;
     std::vector<Play> plays;
+    std::map<int32_t, float> volumes;  // each channel's latest volume
     std::vector<int32_t> stops;
     int stopAlls = 0;
 };
@@ -167,8 +170,12 @@ TEST_F(SoundPlayerTest, UnusableSoundsAreNamedInAWarningAndStaySilent) {
 
     player.play("boom", "bad.wav", 320, 240);
     player.play("boom", "gone.wav", 320, 240);
+    // A held sound that is missing still holds its slot, as it would when heard.
+    player.playHeld(0, "flight", "gone.wav", 320, 240, true);
+    player.setTime(50, 5.0);
+    EXPECT_TRUE(player.isHeldPlaying(0));
     EXPECT_TRUE(output.plays.empty());
-    EXPECT_EQ(player.log().size(), 2u);  // the game still asked for them
+    EXPECT_EQ(player.log().size(), 3u);  // the game still asked for them
 }
 
 TEST_F(SoundPlayerTest, AMissingPackageSilencesEverySoundByName) {
@@ -201,22 +208,29 @@ TEST_F(SoundPlayerTest, TheChannelsTogetherStayWithinTheHeadroom) {
     RecordingOutput output;
     SoundPlayer player = makePlayer(&output);
     load(player);
-    // Peaks of 0.8 each: the first plays whole, the second gets what is left of the
-    // headroom, the third nothing; half a second later both have ended.
+    // Peaks of 0.8: one plays whole; with three at once all are turned down alike to fit.
     player.play("a", "loud.wav", 320, 240);
+    EXPECT_FLOAT_EQ(output.volumes[output.plays[0].channel], 1.0f);
+    player.setTime(2, 0.1);
     player.play("b", "loud.wav", 320, 240);
     player.play("c", "loud.wav", 320, 240);
-    float sum = 0;
-    for (const auto& p : output.plays) sum += p.volume * 0.8f;
-    EXPECT_LE(sum, SoundPlayer::kHeadroom + 1e-4f);
     ASSERT_EQ(output.plays.size(), 3u);
-    EXPECT_FLOAT_EQ(output.plays[0].volume, 1.0f);
-    EXPECT_NEAR(output.plays[1].volume, (SoundPlayer::kHeadroom - 0.8f) / 0.8f, 1e-3f);
-    EXPECT_FLOAT_EQ(output.plays[2].volume, 0.0f);
+    const float fitted = SoundPlayer::kHeadroom / (3 * 0.8f);
+    float mix = 0;
+    for (const auto& p : output.plays) {
+        EXPECT_NEAR(output.volumes[p.channel], fitted, 1e-5f) << p.channel;
+        mix += output.volumes[p.channel] * 0.8f;
+    }
+    EXPECT_LE(mix, SoundPlayer::kHeadroom + 1e-4f);  // 0.8 is the peak to 1 part in 32767
+    EXPECT_EQ(player.log()[2], "2 c 0.396 0.000");
 
-    player.setTime(30, 0.5);
+    // The first ends after half a second; the two left share the headroom.
+    player.setTime(31, 0.55);
+    EXPECT_NEAR(output.volumes[output.plays[1].channel], SoundPlayer::kHeadroom / 1.6f, 1e-5f);
+    // Once all have ended a new one plays whole again.
+    player.setTime(40, 0.7);
     player.play("d", "loud.wav", 320, 240);
-    EXPECT_FLOAT_EQ(output.plays.back().volume, 1.0f);
+    EXPECT_FLOAT_EQ(output.volumes[output.plays.back().channel], 1.0f);
 }
 
 TEST_F(SoundPlayerTest, AHeldLoopIsReplacedNotDoubledAndStopsWhenAsked) {
