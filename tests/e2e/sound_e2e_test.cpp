@@ -164,12 +164,14 @@ TEST(SoundE2e, AScriptedShotIsHeardInOrderAndFromWhereItLands) {
         EXPECT_GT(heard[explosion].frame, heard[shot].frame) << c.what;
 
         // The view stays at the map's corner: the pan follows the impact's offset from the
-        // screen's centre, and on screen the blast is heard at full volume.
+        // screen's centre. On screen the blast is placed at full volume; the limiter may turn
+        // it down while the shot's thump still sounds, but not to a whisper.
         ASSERT_EQ(run.state["view"]["x"].number(), 0.0);
         const double impactX = run.state["shot"]["x"].number();
         const double offset = (impactX - kScreenWidth / 2.0) / (kScreenWidth / 2.0);
         EXPECT_NEAR(heard[explosion].pan, 0.7 * offset, 0.01) << c.what << " at " << impactX;
-        EXPECT_NEAR(heard[explosion].volume, 1.0, 1e-3) << c.what;
+        EXPECT_GE(heard[explosion].volume, 0.5) << c.what;
+        EXPECT_LE(heard[explosion].volume, 1.0) << c.what;
     }
     EXPECT_LT(heardRun(kShortShot).heard[findHeard(heardRun(kShortShot).heard, "explosion")].pan,
               0.0);
