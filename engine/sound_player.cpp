@@ -19,7 +19,9 @@ SoundPlayer::SoundPlayer(platform::AudioOutput* output, Warn warn)
 
 void SoundPlayer::load(const char* fileName, const char* directory,
                        const std::vector<std::string>& members) {
+    // The sounds' package is a quiet addition: the log reads as it does without it.
     PackageFile package;
+    package.setLogOpening(false);
     if (!package.open(fileName, directory)) {
         for (const std::string& member : members) {
             warn_("sound " + member + " is silent: cannot open " + package.path());

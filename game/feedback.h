@@ -43,6 +43,8 @@ class Feedback {
                    const kzt::SoundView& view);
     void toggleMute();
 
+    // Whether hits are felt: the shake, and the pop of a match's damage numbers.
+    bool shakes() const { return settings_.shake; }
     // Offset of the drawn picture, whole pixels (0 without shaking).
     int32_t shakeX() const { return settings_.shake ? shake_.offsetX() : 0; }
     int32_t shakeY() const { return settings_.shake ? shake_.offsetY() : 0; }

@@ -229,7 +229,7 @@ void Game::drawScene() {
     graphics_.SetPointFilter(0);
     drawLabels(scene, vx, vy, hudSprites_, font_);
     if (match_) {
-        drawMatchOverlay(*match_, vx, vy, hudSprites_, font_);
+        drawMatchOverlay(*match_, vx, vy, hudSprites_, font_, feedback_.shakes());
         // The backing of the status lines, drawn while sprites still go to the screen.
         drawBox(hudSprites_, kStatusX - 4, kStatusY, kStatusWidth, kStatusLine * kStatusLines + 6,
                 0xA0000000u);
