@@ -117,11 +117,13 @@ bool PackageFile::open(const char* fileName, const char* directory) {
     std::fseek(file_, 0, SEEK_SET);
     count_ = count;
     isOpen_ = true;
-    log.Write("Arquivo de pacote %s aberto com sucesso.", path_.c_str());
-    log.Write("----Estatísticas do Pacote lido----");
-    log.Write(" Versão: %d ", version);
-    log.Write(" Numero de arquivos no pacote: %d ", count_);
-    log.Write("%s", "");
+    if (logOpening_) {
+        log.Write("Arquivo de pacote %s aberto com sucesso.", path_.c_str());
+        log.Write("----Estatísticas do Pacote lido----");
+        log.Write(" Versão: %d ", version);
+        log.Write(" Numero de arquivos no pacote: %d ", count_);
+        log.Write("%s", "");
+    }
     return true;
 }
 

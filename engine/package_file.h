@@ -28,6 +28,9 @@ class PackageFile {
     // Opens directory + fileName (no separator inserted; "Data\\" + "gfx.kpf"), reads and
     // checks header and index. True on success; on failure the reader stays closed.
     bool open(const char* fileName, const char* directory);
+    // Whether a successful open() writes the package's statistics to the log (it does unless
+    // told otherwise; failures are always logged).
+    void setLogOpening(bool log) { logOpening_ = log; }
     // Closes an open reader (true); false and nothing done when it is not open.
     bool close();
     // Index of the member called `name` (A-Z folded), lowest index first; -1 when missing.
@@ -53,6 +56,7 @@ class PackageFile {
 
     std::FILE* file_ = nullptr;
     bool isOpen_ = false;
+    bool logOpening_ = true;
     std::string path_;
     int32_t count_ = 0;
     std::vector<PackageEntry> entries_;

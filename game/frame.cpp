@@ -26,6 +26,7 @@ constexpr int32_t kKeyRight = 205;
 constexpr int32_t kKeyDown = 208;
 constexpr int32_t kKeyR = 19;
 constexpr int32_t kKeyScreenshot = 88;  // F12
+constexpr int32_t kKeyM = 50;
 
 // HUD sprite slots.
 constexpr int32_t kPointerDotSlot = 0;
@@ -120,6 +121,9 @@ void Game::runFrame() {
         if (stepObserver_ != nullptr) stepObserver_->stepTaken(frameTime_, controls);
         world_.step(frameTime_, controls);
     }
+    if (input_.IsKeyPressed(kKeyM)) feedback_.toggleMute();
+    feedback_.afterStep(harness_.frame(), world_, match_ ? &match_->events() : nullptr, frameTime_,
+                        soundView());
     markPhaseDone(FramePhase::Step);
 
     drawScene();
@@ -189,19 +193,28 @@ void Game::saveScreenshotOfFrame() {
 }
 
 // The scene as the step left it: terrain, players and shell, labels, particles, the pointer
+// The world pixels on screen, where sounds are heard from.
+kzt::SoundView Game::soundView() const {
+    return {-view_.x, -view_.y, static_cast<float>(kScreenWidth),
+            static_cast<float>(kScreenHeight)};
+}
+
 // and the status lines.
 void Game::drawScene() {
     const WorldScene& scene = world_.scene();
     Battlefield& battlefield = world_.battlefield();
-    battlefield.drawBackground(view_.x, view_.y);
+    // A shake moves the picture, not the view the game keeps.
+    View drawn{view_.x + static_cast<float>(feedback_.shakeX()),
+               view_.y + static_cast<float>(feedback_.shakeY())};
+    battlefield.drawBackground(drawn.x, drawn.y);
     graphics_.SetPointFilter(0);
-    battlefield.drawTiles(view_.x, view_.y);
+    battlefield.drawTiles(drawn.x, drawn.y);
     battlefield.paintCraters();
     graphics_.SetTextureFilter(textureFilter_, 0);
     markPhaseDone(FramePhase::Terrain);
 
-    const auto vx = static_cast<int32_t>(view_.x);
-    const auto vy = static_cast<int32_t>(view_.y);
+    const auto vx = static_cast<int32_t>(drawn.x);
+    const auto vy = static_cast<int32_t>(drawn.y);
     int32_t drawnPlayers = 0;
     for (const Player& player : scene.players) {
         if (player.outOfPlay && !player.wreck) continue;
@@ -216,7 +229,7 @@ void Game::drawScene() {
     graphics_.SetPointFilter(0);
     drawLabels(scene, vx, vy, hudSprites_, font_);
     if (match_) {
-        drawMatchOverlay(*match_, vx, vy, hudSprites_, font_);
+        drawMatchOverlay(*match_, vx, vy, hudSprites_, font_, feedback_.shakes());
         // The backing of the status lines, drawn while sprites still go to the screen.
         drawBox(hudSprites_, kStatusX - 4, kStatusY, kStatusWidth, kStatusLine * kStatusLines + 6,
                 0xA0000000u);

@@ -171,9 +171,28 @@ void Game::restartMatch() {
     startMatch();
 }
 
+// The audio device opens after the window; a headless run started muted has none.
+void Game::startFeedback() {
+    const RunOptions& options = harness_.options();
+    FeedbackSettings settings;
+    settings.openDevice = !(options.headless && options.mute);
+    settings.muted = options.mute;
+    settings.volume = static_cast<int32_t>(options.volume);
+    settings.shake = !options.noShake;
+    feedback_.start(settings);
+}
+
+void Game::writeSoundLog() const {
+    const std::string& path = harness_.options().dumpSounds;
+    if (!path.empty() && !feedback_.writeSoundLog(path)) {
+        std::fprintf(stderr, "shellcast: cannot write the sound log %s\n", path.c_str());
+    }
+}
+
 bool Game::start() {
     world_.random().reseed(static_cast<uint32_t>(harness_.seed()));
     if (!startDevices()) return false;
+    startFeedback();
     gfx::Device* device = graphics_.GetDevice();
     if (!loadInterface(device)) return false;
     startWorld(device);
@@ -205,6 +224,7 @@ int Game::run() {
     }
     graphics_.LogFrameRateStats();
     harness_.writeExitDumps(world_, view_, match());
+    writeSoundLog();
     return 0;
 }
 

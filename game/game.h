@@ -18,6 +18,7 @@
 #include "engine/sprite_batch.h"
 #include "engine/texture_list.h"
 #include "game/controls.h"
+#include "game/feedback.h"
 #include "game/frame_timing.h"
 #include "game/match.h"
 #include "game/particle_sprites.h"
@@ -71,6 +72,9 @@ class Game {
     bool createWindow();
     void handleWindowEvent(const platform::WindowEvent& event);
     void recoverDevice();
+    void startFeedback();
+    void writeSoundLog() const;
+    kzt::SoundView soundView() const;
 
     // One frame (frame.cpp): input, controls, the world's step, then drawing.
     void runFrame();
@@ -105,6 +109,7 @@ class Game {
     kzt::BitmapFont font_;
     std::unique_ptr<platform::Window> window_;
     std::optional<Match> match_;
+    Feedback feedback_;  // sounds and the screen's shake
 
     // The values of the session.
     bool active_ = true;  // frames run only while the window is active

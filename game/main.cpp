@@ -154,6 +154,14 @@ int main(int argc, char** argv) {
                    "In a match, the first N combatants are people taking turns at the keyboard")
         ->type_name("N")
         ->check(CLI::Range(1, 9));
+    app.add_flag("--mute", options.mute, "Start with the sound off (M turns it on and off)");
+    app.add_option("--volume", options.volume, "Master volume of the sound, 0 to 100 (default 80)")
+        ->type_name("N")
+        ->check(CLI::Range(0, 100));
+    app.add_option("--dump-sounds", options.dumpSounds,
+                   "At exit, write one line per sound started: frame, name, volume, pan")
+        ->type_name("FILE");
+    app.add_flag("--no-shake", options.noShake, "Do not shake the picture on explosions");
 
     try {
         app.parse(argc, argv);
@@ -179,6 +187,7 @@ int main(int argc, char** argv) {
     if (!windowSize.empty())
         parseWindowSize(windowSize, &options.windowWidth, &options.windowHeight);
     options.scaling = *platform::scaleModeNamed(scale);
+    options.dumpSounds = fromStartDirectory(start, options.dumpSounds);
 
     if (!enterDataDirectory(dataDir)) return 2;
 

@@ -10,8 +10,9 @@
 
 namespace shellcast {
 
-// Draws the match's overlay with the map's top-left pixel at screen (viewX, viewY).
+// Draws the match's overlay with the map's top-left pixel at screen (viewX, viewY). With
+// `popNumbers` a new damage number swells briefly before it rises.
 void drawMatchOverlay(const Match& match, int32_t viewX, int32_t viewY, kzt::SpriteBatch& hud,
-                      kzt::BitmapFont& font);
+                      kzt::BitmapFont& font, bool popNumbers);
 
 }  // namespace shellcast

@@ -47,6 +47,8 @@ class RunHarness {
     // reached: the game then quits as if Escape were pressed.
     void beforeFrame(kzt::GraphicsDevice& graphics, platform::Window& window);
     bool afterFrame(platform::Window& window);
+    // The number of the frame being run, from 0.
+    int64_t frame() const { return framesRun_; }
 
     // The dumps the options ask for, written after the loop.
     void writeExitDumps(const World& world, const View& view, const Match* match) const;

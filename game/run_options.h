@@ -23,6 +23,10 @@ struct RunOptions {
     std::string dumpState;      // at exit: players, shot, wind, view and strength as JSON
     int64_t loseDeviceAt = -1;  // make the device lost before this frame (-1: never)
     int64_t seed = -1;          // seed of the random numbers (-1: the current time)
+    bool mute = false;          // start with the sound off (M turns it on)
+    int64_t volume = 80;        // master volume of the sound, 0 to 100
+    std::string dumpSounds;     // at exit: one line per sound effect started
+    bool noShake = false;       // no screen shake on explosions
     bool match = false;         // play a match (turns, damage, computer opponents)
     MatchSettings matchSettings;
     // The map played: Data/Mapas/<map>.map.

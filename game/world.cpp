@@ -150,6 +150,7 @@ void World::chargeAndFire(float dt, const Controls& controls) {
     if (!charging_ && controls.chargeStarted) {
         charging_ = true;
         strength_ = 0.0f;
+        events_.chargeStarted = true;
     }
     if (charging_ && controls.chargeHeld) strength_ += kChargeRate * dt;
     if (charging_ && (!controls.chargeHeld || strength_ > kFullStrength)) {
@@ -160,6 +161,7 @@ void World::chargeAndFire(float dt, const Controls& controls) {
         }
         charging_ = false;
         strength_ = 0.0f;
+        events_.chargeEnded = true;
     }
 }
 

@@ -52,6 +52,8 @@ struct WorldEvents {
     float impactY = 0.0f;
     bool shellLost = false;  // the shell left the map
     std::vector<Landing> landings;
+    bool chargeStarted = false;  // the actor began to charge a shot
+    bool chargeEnded = false;    // and stopped: the shot went, or a full charge fired it
 };
 
 // A small rotation swinging between -0.025 and 0.025 radians, added to the characters' pictures

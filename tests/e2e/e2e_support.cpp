@@ -41,6 +41,11 @@ const std::vector<tools::PackageMember>& defaultMapMembers() {
     return members;
 }
 
+const std::vector<tools::PackageMember>& defaultSfxMembers() {
+    static const auto members = readPackageMembers(fs::path(SHELLCAST_DATA_DIR) / "sfx.kpf");
+    return members;
+}
+
 std::vector<tools::PackageMember> withoutMember(std::vector<tools::PackageMember> members,
                                                 std::string_view name) {
     const std::string key = kzt::foldName(std::string(name));
@@ -65,6 +70,7 @@ const std::string& defaultMask() {
 GameDir::GameDir() {
     fs::create_directories(dir_ / "Data" / "Mapas");
     fs::copy_file(fs::path(SHELLCAST_DATA_DIR) / "gfx.kpf", dir_ / "Data" / "gfx.kpf");
+    fs::copy_file(fs::path(SHELLCAST_DATA_DIR) / "sfx.kpf", dir_ / "Data" / "sfx.kpf");
     fs::copy_file(fs::path(SHELLCAST_DATA_DIR) / "Mapas" / "Mapa Teste.map",
                   dir_ / "Data" / "Mapas" / "Mapa Teste.map");
 }
@@ -80,6 +86,16 @@ void GameDir::writeMap(const std::vector<tools::PackageMember>& members) {
     ASSERT_TRUE(
         tools::writePackage((dir_ / "Data" / "Mapas" / "Mapa Teste.map").string(), members, &error))
         << error;
+}
+
+void GameDir::writeSfx(const std::vector<tools::PackageMember>& members) {
+    std::string error;
+    ASSERT_TRUE(tools::writePackage((dir_ / "Data" / "sfx.kpf").string(), members, &error))
+        << error;
+}
+
+void GameDir::removeSfx() {
+    fs::remove(dir_ / "Data" / "sfx.kpf");
 }
 
 void GameDir::writeMapBytes(std::string_view bytes) {

@@ -26,6 +26,7 @@ std::vector<tools::PackageMember> readPackageMembers(const std::filesystem::path
 // The default data of this build tree (read once).
 const std::vector<tools::PackageMember>& defaultGfxMembers();
 const std::vector<tools::PackageMember>& defaultMapMembers();
+const std::vector<tools::PackageMember>& defaultSfxMembers();
 // `members` without the one called `name` (names compared without A-Z case).
 std::vector<tools::PackageMember> withoutMember(std::vector<tools::PackageMember> members,
                                                 std::string_view name);
@@ -46,8 +47,8 @@ struct RunResult {
     std::string out, err;
 };
 
-// A working directory for one run: Data/gfx.kpf and Data/Mapas/Mapa Teste.map copied from the
-// build (or replaced), and a place for scripts, screenshots and dumps.
+// A working directory for one run: Data/gfx.kpf, Data/sfx.kpf and Data/Mapas/Mapa Teste.map
+// copied from the build (or replaced), and a place for scripts, screenshots and dumps.
 class GameDir {
   public:
     GameDir();
@@ -58,6 +59,8 @@ class GameDir {
     void writeMap(const std::vector<tools::PackageMember>& members);
     void writeMapBytes(std::string_view bytes);
     void removeMap();
+    void writeSfx(const std::vector<tools::PackageMember>& members);
+    void removeSfx();
     void writeFile(const std::string& name, std::string_view bytes);
 
     // Runs the game with `--data <this directory>` followed by `args`.

@@ -100,6 +100,19 @@ TEST_F(PackageFileTest, OpensTheExamplePackageAndReadsItsMember) {
     EXPECT_EQ(reader.path(), "");
 }
 
+TEST_F(PackageFileTest, AQuietOpenLogsOnlyFailures) {
+    const std::string dir = put("example.kpf", kExamplePackage);
+    LogCapture log;
+    kzt::PackageFile reader;
+    reader.setLogOpening(false);
+    ASSERT_TRUE(reader.open("example.kpf", dir.c_str()));
+    EXPECT_EQ(readMember(reader, 0), "abc");
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FALSE(reader.open("missing.kpf", dir.c_str()));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("missing.kpf"), std::string::npos) << log.lines()[0];
+}
+
 TEST_F(PackageFileTest, OpensAWindowsStylePathBelowTheWorkingDirectory) {
     writeFile(dir_ / "Data" / "gfx.kpf", kExamplePackage);
     ScopedWorkingDirectory cwd(dir_.path());

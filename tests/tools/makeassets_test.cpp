@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/wave_info.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/tool_run.h"
 #include "tools/common/canvas.h"
@@ -59,6 +60,7 @@ class GeneratedData : public ::testing::Test {
                            "--map-previews", (*dir_ / "previews").string()});
         ASSERT_EQ(r.status, 0) << r.err;
         gfx_ = tool_run::readPackage(*dir_ / "Data" / "gfx.kpf");
+        sfx_ = tool_run::readPackage(*dir_ / "Data" / "sfx.kpf");
         for (const GeneratedMap& m : kMaps) {
             maps_[m.name] =
                 tool_run::readPackage(*dir_ / "Data" / "Mapas" / (std::string(m.name) + ".map"));
@@ -66,6 +68,7 @@ class GeneratedData : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         gfx_.clear();
+        sfx_.clear();
         maps_.clear();
         dir_.reset();
     }
@@ -80,12 +83,12 @@ class GeneratedData : public ::testing::Test {
     }
 
     static std::unique_ptr<TempDir> dir_;
-    static std::map<std::string, std::string> gfx_;
+    static std::map<std::string, std::string> gfx_, sfx_;
     static std::map<std::string, std::map<std::string, std::string>> maps_;
 };
 
 std::unique_ptr<TempDir> GeneratedData::dir_;
-std::map<std::string, std::string> GeneratedData::gfx_;
+std::map<std::string, std::string> GeneratedData::gfx_, GeneratedData::sfx_;
 std::map<std::string, std::map<std::string, std::string>> GeneratedData::maps_;
 
 TEST_F(GeneratedData, GraphicsPackageHoldsEveryPictureWithAGridThatDividesIt) {
@@ -300,11 +303,29 @@ TEST_F(GeneratedData, StartPositionsHaveFlatGroundAndRoomAbove) {
     }
 }
 
+TEST_F(GeneratedData, SoundPackageHoldsEveryEffectAsMono16BitWav) {
+    const std::vector<std::string> expected = {
+        "shot1.wav",     "shot2.wav",   "shot3.wav",  "shot4.wav", "shot5.wav",  "flight.wav",
+        "explosion.wav", "landing.wav", "charge.wav", "turn.wav",  "result.wav",
+    };
+    EXPECT_EQ(sfx_.size(), expected.size());
+    for (const std::string& name : expected) {
+        const auto it = sfx_.find(name);
+        ASSERT_NE(it, sfx_.end()) << name << " missing";
+        kzt::WaveInfo info;
+        std::string error;
+        ASSERT_TRUE(kzt::readWaveInfo(it->second, &info, &error)) << name << ": " << error;
+        EXPECT_EQ(info.channels, 1) << name;
+        EXPECT_EQ(info.sampleRate, 22050) << name;
+        EXPECT_GT(info.seconds(), 0.2) << name;
+    }
+}
+
 TEST_F(GeneratedData, GenerationIsDeterministic) {
     TempDir again;
     const tool_run::Result r = tool_run::run(MAKEASSETS_PATH, {again.path().string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> files = {"Data/gfx.kpf"};
+    std::vector<std::string> files = {"Data/gfx.kpf", "Data/sfx.kpf"};
     for (const GeneratedMap& m : kMaps)
         files.push_back("Data/Mapas/" + std::string(m.name) + ".map");
     for (const std::string& file : files) {

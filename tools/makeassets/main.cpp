@@ -1,6 +1,6 @@
-// makeassets: generates the game's default data into a directory: Data/gfx.kpf and the maps
-// in Data/Mapas/ ("Mapa Teste", "Ilhas", "Caverna"), drawn procedurally, the same bytes on
-// every run.
+// makeassets: generates the game's default data into a directory: Data/gfx.kpf, Data/sfx.kpf
+// and the maps in Data/Mapas/ ("Mapa Teste", "Ilhas", "Caverna"), drawn and synthesized
+// procedurally, the same bytes on every run.
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "tools/makeassets/icon.h"
 #include "tools/makeassets/landscape.h"
 #include "tools/makeassets/map_set.h"
+#include "tools/makeassets/sound_effects.h"
 
 namespace {
 
@@ -53,8 +54,9 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     CLI::App app{
-        "Generates the default data of the game: Data/gfx.kpf (graphics) and\n"
-        "Data/Mapas/Mapa Teste.map (the test map), Ilhas.map and Caverna.map under OUTPUT_DIR."};
+        "Generates the default data of the game: Data/gfx.kpf (graphics), Data/sfx.kpf (sound\n"
+        "effects) and Data/Mapas/Mapa Teste.map (the test map), Ilhas.map and Caverna.map under\n"
+        "OUTPUT_DIR."};
     std::string outputDir, fontPath, sheetPath, previewPath, iconDir, previewDir;
     app.add_option("OUTPUT_DIR", outputDir, "directory that receives Data/")->required();
     app.add_option("--font", fontPath,
@@ -80,6 +82,10 @@ int main(int argc, char** argv) {
     if (!makeDirectory(data / "Mapas", &error)) return fail(error);
     if (!tools::writePackage((data / "gfx.kpf").string(), makeassets::graphicsMembers(pictures),
                              &error)) {
+        return fail(error);
+    }
+    if (!tools::writePackage((data / "sfx.kpf").string(),
+                             makeassets::soundMembers(makeassets::makeSoundEffects()), &error)) {
         return fail(error);
     }
     const std::filesystem::path mapDir = data / "Mapas";
