@@ -338,6 +338,9 @@ TEST(MakeassetsErrors, ReportTheFileAndFail) {
     };
     const std::vector<Case> cases = {
         {{(dir / "not-a-dir").string()}, (dir / "not-a-dir").string()},
+        // The output directory is checked before the font is even looked at.
+        {{(dir / "not-a-dir").string(), "--font", (dir / "missing.ttf").string()},
+         (dir / "not-a-dir").string() + "/Data/Mapas: cannot create directory"},
         {{dir.path().string(), "--font", (dir / "not-a-font.ttf").string()}, "not-a-font.ttf"},
         {{dir.path().string(), "--font", (dir / "missing.ttf").string()}, "missing.ttf"},
     };
