@@ -57,19 +57,13 @@ std::filesystem::path writeScratchFile(std::string_view name, std::string_view b
 }
 
 void keepLogSmall() {
-    // The engine's log is one shared file, closed by the first DebugLog destroyed and opened
-    // (truncated) by the next one constructed; `holder` keeps the reopened log open.
-    static std::optional<kzt::DebugLog> holder;
+    // The engine's log is one shared file, opened (truncated) by the first DebugLog
+    // constructed and closed by the first one destroyed.
+    static std::optional<kzt::DebugLog> log;
     std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size("debug.log", ec);
-    if (ec || size < kLogLimit) return;
-    if (holder) {
-        holder.reset();
-    } else {
-        kzt::DebugLog closer;
-        (void)closer;
-    }
-    holder.emplace();
+    if (log && std::filesystem::file_size("debug.log", ec) < kLogLimit && !ec) return;
+    log.reset();
+    log.emplace();
 }
 
 }  // namespace fuzz

@@ -21,7 +21,8 @@ inline std::string_view asText(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
-// Starts "debug.log" afresh once it has grown past a few megabytes. Call at the start of a run.
+// Opens "debug.log" in the working directory, as the programs do, and starts it afresh once
+// it has grown past a few megabytes. Call at the start of a run.
 void keepLogSmall();
 
 }  // namespace fuzz

@@ -48,6 +48,8 @@ std::map<std::string, std::string> readMembers(const fs::path& path) {
 
 // Members of gfx.kpf up to this size make up the small seed packages.
 constexpr size_t kSmallMember = 2048;
+constexpr int kSeedPictureSide = 32;
+constexpr size_t kMaskSeed = 4096;
 
 void writeSeed(const fs::path& corpus, const std::string& target, const std::string& name,
                const std::string& bytes) {
@@ -68,6 +70,14 @@ std::string settingsFile(int32_t width, int32_t height, int8_t bpp, bool fullscr
         width, height, bpp, 0, static_cast<uint8_t>(fullscreen), 0, {1, 1, 1, 1, 1, 1, 1}, 0};
     bytes.append(reinterpret_cast<const char*>(&record), sizeof record);
     return bytes;
+}
+
+// A 32x32 corner of a picture, as a run-length TGA.
+std::string smallPicture(const std::string& bytes) {
+    tools::Canvas picture;
+    std::string error;
+    if (!tools::decodeImage(bytes, &picture, &error)) fail(error);
+    return tools::encodeTga(picture.crop(0, 0, kSeedPictureSide, kSeedPictureSide));
 }
 
 // A terrain of the map's size, ground below a sloping line: run-length TGA of a few KiB.
@@ -128,13 +138,29 @@ int main(int argc, char** argv) {
     writeSeed(corpus, "scripted_input_fuzz", "unsorted.txt", "5 key down A\n2 quit\n5 key up A\n");
 
     for (const char* name : {"vento.tga", "novamira.tga"}) {
+        const std::string corner = smallPicture(gfx.at(name));
+        writeSeed(corpus, "mapmaker_fuzz", std::string(name) + ".tga", corner);
         tools::Canvas picture;
         std::string error;
-        if (!tools::decodeImage(gfx.at(name), &picture, &error)) fail(name + (": " + error));
-        const tools::Canvas corner = picture.crop(0, 0, 32, 32);
-        writeSeed(corpus, "mapmaker_fuzz", std::string(name) + ".tga", tools::encodeTga(corner));
-        writeSeed(corpus, "mapmaker_fuzz", std::string(name) + ".png", tools::encodePng(corner));
+        if (!tools::decodeImage(corner, &picture, &error)) fail(name + (": " + error));
+        writeSeed(corpus, "mapmaker_fuzz", std::string(name) + ".png", tools::encodePng(picture));
     }
     writeSeed(corpus, "mapmaker_fuzz", "terrain.tga", smallTerrain());
+
+    // The map loader's input: a choice byte (0..14 a tile, 15 the background, 16 the mask,
+    // 17 the whole file), then the bytes; real members of the test map, cut small.
+    const std::map<std::string, std::string> map =
+        readMembers(build / "Data" / "Mapas" / "Mapa Teste.map");
+    const std::string tile = smallPicture(map.at("01.tga"));
+    writeSeed(corpus, "map_loader_fuzz", "tile.bin", '\x00' + tile);
+    writeSeed(corpus, "map_loader_fuzz", "background.bin",
+              '\x0f' + smallPicture(map.at("fundo.tga")));
+    writeSeed(corpus, "map_loader_fuzz", "mask.bin",
+              '\x10' + map.at("mask.raw").substr(0, kMaskSeed));
+    std::vector<tools::PackageMember> members;
+    for (int t = 0; t < tools::kTileCount; ++t) members.push_back({tools::tileMemberName(t), tile});
+    members.push_back({"fundo.tga", tile});
+    members.push_back({"mask.raw", map.at("mask.raw").substr(0, kMaskSeed)});
+    writeSeed(corpus, "map_loader_fuzz", "whole.bin", '\x11' + package(members));
     return 0;
 }
