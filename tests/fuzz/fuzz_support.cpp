@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <memory>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -14,7 +14,7 @@ namespace fuzz {
 
 namespace {
 
-constexpr std::uintmax_t kLogLimit = 4u << 20;
+constexpr std::uintmax_t kLogLimit = 4u << 20;  // bytes
 
 class ScratchDirectory {
   public:

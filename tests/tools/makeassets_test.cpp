@@ -49,6 +49,13 @@ const GeneratedMap kMaps[] = {
 };
 
 // One generated data set shared by the tests of this file (generating takes a moment).
+// "p<n>.tga", the picture of rider n.
+std::string riderPictureName(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%d.tga", n);
+    return name;
+}
+
 class GeneratedData : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -100,7 +107,7 @@ TEST_F(GeneratedData, GraphicsPackageHoldsEveryPictureWithAGridThatDividesIt) {
         {"vento.tga", 1, 1, false},      {"fonte01.tga", 16, 16, false},
         {"explosao.tga", 1, 1, true},
     };
-    for (int i = 1; i <= 8; ++i) expected.push_back({"p" + std::to_string(i) + ".tga", 1, 1, true});
+    for (int i = 1; i <= 8; ++i) expected.push_back({riderPictureName(i), 1, 1, true});
     for (int i = 1; i <= 10; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "mobile%02d.tga", i);
@@ -164,7 +171,7 @@ TEST_F(GeneratedData, GlyphAdvancesAreMeasuredFromTheFont) {
 
 TEST_F(GeneratedData, RidersStandOnTheBottomCentre) {
     std::vector<std::string> names;
-    for (int i = 1; i <= 8; ++i) names.push_back("p" + std::to_string(i) + ".tga");
+    for (int i = 1; i <= 8; ++i) names.push_back(riderPictureName(i));
     for (int i = 1; i <= 10; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "mobile%02d.tga", i);
