@@ -18,14 +18,19 @@ if(SHELLCAST_BENCH)
   pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 endif()
 
-# shellcast_test(NAME SOURCES... LIBS...): one GoogleTest executable, registered with CTest as
-# one test. Each runs in a working directory of its own, because the engine writes
-# "debug.log" into the working directory and executables run in parallel.
+# shellcast_test(NAME SOURCES... LIBS...): one GoogleTest executable whose cases are registered
+# with CTest one by one, so that `ctest -j` spreads them. Each case runs in a working directory
+# of its own (run_<NAME>/<Suite.Case>), because the engine writes "debug.log" into the working
+# directory and cases run in parallel.
 function(shellcast_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/run_test_case.sh)
   set(workdir ${CMAKE_CURRENT_BINARY_DIR}/run_${name})
   file(MAKE_DIRECTORY ${workdir})
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${workdir})
+  gtest_discover_tests(${name} TEST_PREFIX ${name}. EXTRA_ARGS --gtest_brief=1
+    WORKING_DIRECTORY ${workdir}
+    DISCOVERY_TIMEOUT 60)
 endfunction()

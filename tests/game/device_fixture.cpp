@@ -118,9 +118,12 @@ void writeMap(const std::filesystem::path& path, const MapLayout& layout) {
 
 void writeGfxPackage(const std::filesystem::path& root, const std::string& omit) {
     std::vector<std::string> names;
-    for (int n = 1; n <= 8; ++n) names.push_back("p" + std::to_string(n) + ".tga");
+    char name[32];
+    for (int n = 1; n <= 8; ++n) {
+        std::snprintf(name, sizeof name, "p%d.tga", n);
+        names.push_back(name);
+    }
     for (int n = 1; n <= 10; ++n) {
-        char name[32];
         std::snprintf(name, sizeof name, "mobile%02d.tga", n);
         names.push_back(name);
     }

@@ -82,7 +82,7 @@ TEST(PlayerAim, StartsAtTheLowestAngleOfItsClassAndTurnsWithinIt) {
     PlayerList& list = field.players();
     for (int32_t v = 0; v < shellcast::kVehicleCount; ++v) {
         SCOPED_TRACE(v);
-        const std::string name = "v" + std::to_string(v);
+        const std::string name = std::string("v").append(std::to_string(v));
         ASSERT_TRUE(list.add(name.c_str(), 0, v, true));
         const Player& player = *list.playerAt(v);
         EXPECT_EQ(player.aim, degrees(static_cast<float>(lowest[v])));

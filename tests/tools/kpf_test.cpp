@@ -1,16 +1,14 @@
 // Runs the built kpf binary on packages made in a scratch directory.
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/byte_strings.h"
 #include "tests/support/test_support.h"
+#include "tests/tools/tool_run.h"
 
 using testing_support::le32;
 using testing_support::readFile;
@@ -19,33 +17,12 @@ using testing_support::writeFile;
 
 namespace {
 
-std::string quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
-struct KpfRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using KpfRun = tool_run::Result;
 
 // Runs kpf with `args` in the working directory `cwd`.
-KpfRun kpf(const std::filesystem::path& cwd, const std::vector<std::string>& args) {
-    TempDir capture;
-    std::string command = "cd " + quote(cwd.string()) + " && " + quote(KPF_PATH);
-    for (const std::string& arg : args) command += " " + quote(arg);
-    command += " >" + quote((capture / "out").string()) + " 2>" + quote((capture / "err").string());
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return {status, readFile(capture / "out"), readFile(capture / "err")};
+KpfRun kpf(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+           long fileSizeLimit = 0) {
+    return tool_run::run(KPF_PATH, args, {cwd, fileSizeLimit});
 }
 
 // The files of a directory with their content.
@@ -170,6 +147,60 @@ TEST_F(KpfTest, ExtractWritesOnlyPlainFileNamesInsideTheDirectory) {
               "name; not extracted\n");
     EXPECT_EQ(readFile(dir_ / "out" / "a.txt"), "ok");
     EXPECT_FALSE(std::filesystem::exists(dir_ / "escape"));
+}
+
+TEST_F(KpfTest, ExtractNeverFollowsSymbolicLinks) {
+    ASSERT_EQ(kpf(dir_.path(), {"pack", "top.kpf", "in/fonte01.dat"}).status, 0);
+    namespace fs = std::filesystem;
+    writeFile(dir_ / "outside" / "victim", "precious");
+    fs::create_directories(dir_ / "t");
+    fs::create_symlink("../outside/victim", dir_ / "t" / "fonte01.dat");
+    fs::create_symlink("../outside", dir_ / "t" / "sub");
+    fs::create_symlink("outside", dir_ / "link");
+
+    struct Case {
+        std::string directory;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"t",
+         "kpf: top.kpf: member \"fonte01.dat\" not extracted: t/fonte01.dat is a symbolic link, "
+         "which kpf does not follow\n"},
+        {"t/sub/deeper",
+         "kpf: cannot extract into t/sub/deeper: t/sub is a symbolic link, which kpf does not "
+         "follow\n"},
+        {"link",
+         "kpf: cannot extract into link: link is a symbolic link, which kpf does not follow\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directory);
+        const KpfRun run = kpf(dir_.path(), {"extract", "top.kpf", "-C", c.directory});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.error);
+        EXPECT_EQ(contents(dir_ / "outside"),
+                  (std::vector<std::pair<std::string, std::string>>{{"victim", "precious"}}));
+        EXPECT_TRUE(fs::is_symlink(dir_ / "t" / "fonte01.dat"));
+    }
+}
+
+TEST_F(KpfTest, FailedWriteLeavesNoMemberFile) {
+    constexpr long kLimit = 16 * 1024;  // smaller than the member, larger than the log
+    writeFile(dir_ / "in" / "big.dat", std::string(4 * kLimit, 'b'));
+    ASSERT_EQ(kpf(dir_.path(), {"pack", "big.kpf", "in/big.dat", "in/fonte01.dat"}).status, 0);
+    writeFile(dir_ / "kept" / "fonte01.dat", "old");
+
+    for (const std::string directory : {"new", "kept"}) {
+        SCOPED_TRACE(directory);
+        const KpfRun run = kpf(dir_.path(), {"extract", "big.kpf", "-C", directory}, kLimit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "kpf: big.kpf: member \"big.dat\" not extracted: " + directory +
+                               "/big.dat: write failed: File too large\n");
+    }
+    // No partial or temporary file; the small member is written whole and replaces old content.
+    const std::vector<std::pair<std::string, std::string>> written = {
+        {"fonte01.dat", std::string(300, '\x08')}};
+    EXPECT_EQ(contents(dir_ / "new"), written);
+    EXPECT_EQ(contents(dir_ / "kept"), written);
 }
 
 TEST_F(KpfTest, PackRefusesNamesThatWouldCollideOrCannotBeStored) {

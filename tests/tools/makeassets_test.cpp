@@ -50,6 +50,13 @@ const GeneratedMap kMaps[] = {
 };
 
 // One generated data set shared by the tests of this file (generating takes a moment).
+// "p<n>.tga", the picture of rider n.
+std::string riderPictureName(int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "p%d.tga", n);
+    return name;
+}
+
 class GeneratedData : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -103,7 +110,7 @@ TEST_F(GeneratedData, GraphicsPackageHoldsEveryPictureWithAGridThatDividesIt) {
         {"vento.tga", 1, 1, false},      {"fonte01.tga", 16, 16, false},
         {"explosao.tga", 1, 1, true},
     };
-    for (int i = 1; i <= 8; ++i) expected.push_back({"p" + std::to_string(i) + ".tga", 1, 1, true});
+    for (int i = 1; i <= 8; ++i) expected.push_back({riderPictureName(i), 1, 1, true});
     for (int i = 1; i <= 10; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "mobile%02d.tga", i);
@@ -167,7 +174,7 @@ TEST_F(GeneratedData, GlyphAdvancesAreMeasuredFromTheFont) {
 
 TEST_F(GeneratedData, RidersStandOnTheBottomCentre) {
     std::vector<std::string> names;
-    for (int i = 1; i <= 8; ++i) names.push_back("p" + std::to_string(i) + ".tga");
+    for (int i = 1; i <= 8; ++i) names.push_back(riderPictureName(i));
     for (int i = 1; i <= 10; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "mobile%02d.tga", i);
@@ -359,6 +366,9 @@ TEST(MakeassetsErrors, ReportTheFileAndFail) {
     };
     const std::vector<Case> cases = {
         {{(dir / "not-a-dir").string()}, (dir / "not-a-dir").string()},
+        // The output directory is checked before the font is even looked at.
+        {{(dir / "not-a-dir").string(), "--font", (dir / "missing.ttf").string()},
+         (dir / "not-a-dir").string() + "/Data/Mapas: cannot create directory"},
         {{dir.path().string(), "--font", (dir / "not-a-font.ttf").string()}, "not-a-font.ttf"},
         {{dir.path().string(), "--font", (dir / "missing.ttf").string()}, "missing.ttf"},
     };

@@ -14,8 +14,17 @@ struct Result {
     std::string out, err;
 };
 
-// Runs `program` with `args` (each quoted for the shell) in the current directory.
-Result run(const std::string& program, const std::vector<std::string>& args);
+struct Options {
+    // Where the tool runs; empty: the test's working directory.
+    std::filesystem::path workingDirectory;
+    // When positive, the largest file the tool may write, in bytes: a write beyond it fails
+    // with EFBIG, as on a full disk.
+    long fileSizeLimit = 0;
+};
+
+// Runs `program` with `args` (passed as they are, no shell involved).
+Result run(const std::string& program, const std::vector<std::string>& args,
+           const Options& options = {});
 
 // Opens `path` with the engine's package reader (so it passes the reader's checks) and
 // returns its members by name; fails the current test and returns nothing otherwise.

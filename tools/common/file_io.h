@@ -17,6 +17,12 @@ struct ReplaceFailure {
 // the temporary file is removed, `path` is untouched and `failure` says what went wrong.
 bool replaceFile(const std::string& path, const std::string& bytes, ReplaceFailure* failure);
 
+// replaceFile for the plain file name `name` inside the open directory `directoryFd`. The
+// temporary file is created new (never through a link or over an existing file), and the
+// rename replaces a link at `name` rather than writing where it points.
+bool replaceFileAt(int directoryFd, const std::string& name, const std::string& bytes,
+                   ReplaceFailure* failure);
+
 // Whole-file reading; false with `error` naming the file and the reason.
 bool readFileBytes(const std::string& path, std::string* bytes, std::string* error);
 // replaceFile with the failure told in `error`, naming the file, the step and the reason.

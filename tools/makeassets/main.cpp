@@ -71,15 +71,16 @@ int main(int argc, char** argv) {
                    "also write every map over its background as DIR/<map name>.png");
     CLI11_PARSE(app, argc, argv);
 
+    // The output directory first: a bad one is known before any font or drawing work.
+    std::string error;
+    const std::filesystem::path data = std::filesystem::path(outputDir) / "Data";
+    if (!makeDirectory(data / "Mapas", &error)) return fail(error);
+
     if (fontPath.empty()) fontPath = makeassets::findDefaultFont();
     if (fontPath.empty()) return fail("no font found; install fonts-dejavu-core or pass --font");
     makeassets::FontRasterizer font;
-    std::string error;
     if (!font.open(fontPath, &error)) return fail(error);
-
     const makeassets::Pictures pictures = makeassets::drawPictures(font);
-    const std::filesystem::path data = std::filesystem::path(outputDir) / "Data";
-    if (!makeDirectory(data / "Mapas", &error)) return fail(error);
     if (!tools::writePackage((data / "gfx.kpf").string(), makeassets::graphicsMembers(pictures),
                              &error)) {
         return fail(error);
