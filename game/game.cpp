@@ -20,7 +20,6 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // start-up failed or an output file could not be written
 
 constexpr char kGfxPackagePath[] = "Data/gfx.kpf";
-constexpr char kMapPath[] = "Data/Mapas/Mapa Teste.map";
 
 }  // namespace
 
@@ -170,7 +169,10 @@ bool Game::startWorld(gfx::Device* device) {
     world_.addRoster();
 
     world_.battlefield().init(kScreenWidth, kScreenHeight, device);
-    if (!loadMap()) return failStartup(kMapPath, world_.battlefield().loadFailure());
+    if (!loadMap()) {
+        return failStartup("Data/Mapas/" + harness_.options().map + ".map",
+                           world_.battlefield().loadFailure());
+    }
     if (harness_.options().match) startMatch();
     return true;
 }

@@ -179,7 +179,7 @@ TEST(Screenshots, WithoutAPicturesDirectoryTheLogWarnsAndTheGameGoesOn) {
                              "directory.*"));
 }
 
-TEST(Maps, MapOptionLoadsTheNamedMapAndAMissingOneLeavesAnEmptyField) {
+TEST(Maps, MapOptionLoadsTheNamedMapAndAMissingOneStopsTheStartUp) {
     const fs::path mapDir = fs::path(SHELLCAST_DATA_DIR) / "Mapas";
     for (const char* name : {"Ilhas", "Caverna"}) {
         SCOPED_TRACE(name);
@@ -213,7 +213,9 @@ TEST(Maps, MapOptionLoadsTheNamedMapAndAMissingOneLeavesAnEmptyField) {
     args.push_back("--map");
     args.push_back("Nenhum");
     const RunResult r = dir.run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("shellcast: cannot start: Data/Mapas/Nenhum.map: not found", 0), 0u)
+        << r.err;
     EXPECT_TRUE(e2e::hasLine(
         dir.logLines(), e2e::literal(">WARNING: Arquivo de mapas Nenhum.map não encontrado.")));
 }
