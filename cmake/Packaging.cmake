@@ -22,6 +22,6 @@ set(CPACK_COMPONENT_ENGINE_DESCRIPTION
     "Shellcast's 2D engine for other programs: static libraries, headers, a CMake package\n"
     "(find_package(ShellcastEngine)) and a pkg-config file (shellcast-engine).")
 set(CPACK_DEBIAN_ENGINE_PACKAGE_DEPENDS
-    "libsdl2-dev, libfreetype-dev, libfontconfig-dev, pkgconf | pkg-config")
+    "libsdl2-dev, libx11-dev, libfreetype-dev, libfontconfig-dev, pkgconf | pkg-config")
 
 include(CPack)

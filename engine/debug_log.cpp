@@ -1,7 +1,9 @@
 #include "engine/debug_log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
@@ -20,6 +22,17 @@ std::FILE* logFile = nullptr;
 std::string& logDirectory() {
     static std::string directory;
     return directory;
+}
+
+// Whether standard error has been told that the log cannot be written: it is told once per
+// process, and the program goes on without its log.
+bool writeFailureTold = false;
+
+void tellWriteFailure(const char* what, int errorNumber) {
+    if (writeFailureTold) return;
+    writeFailureTold = true;
+    std::fprintf(stderr, "debug.log: %s: %s; going on without the log\n", what,
+                 std::strerror(errorNumber));
 }
 
 constexpr int kMessageBufferSize = 256;  // a message holds at most 255 characters
@@ -50,7 +63,9 @@ void writeLine(const char* prefix, const char* format, va_list args) {
     std::fputs(prefix, logFile);
     std::fputs(message, logFile);
     std::fputs("\r\n", logFile);
-    std::fflush(logFile);
+    if (std::fflush(logFile) != 0 || std::ferror(logFile) != 0) {
+        tellWriteFailure("cannot write", errno);
+    }
 }
 
 // A banner line " |<text centred in 38 characters>|"; `text` is ASCII.
@@ -74,7 +89,10 @@ void setLogDirectory(std::string directory) {
 DebugLog::DebugLog() {
     if (logFile != nullptr) return;
     logFile = openLogFile();
-    if (logFile == nullptr) return;
+    if (logFile == nullptr) {
+        tellWriteFailure("cannot create", errno);
+        return;
+    }
 
     const std::string now = timestamp();
     Write("==================================================");

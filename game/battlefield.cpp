@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "engine/debug_log.h"
 #include "engine/disc.h"
 #include "engine/package_file.h"
+#include "platform/files/paths.h"
 
 namespace shellcast {
 
@@ -85,57 +88,68 @@ bool Battlefield::load(const char* fileName, const char* directory, gfx::Format 
     }
     unpaintedCraters_.clear();
     textures_.releaseAll();
+    loadFailure_.clear();
+    const auto fail = [this](std::string reason) {
+        loadFailure_ = std::move(reason);
+        return false;
+    };
     if (!mask_) {
         log.Error("Erro ao iniciar mapa de colisão do mapa.");
-        return false;
+        return fail("the collision mask could not be made");
     }
 
     kzt::PackageFile package;  // closed again on every return
     if (!package.open(fileName, directory)) {
+        // A file that is there but does not read as a package is no map, not a missing one.
+        if (std::FILE* file = platform::openFile(package.path(), "rb")) {
+            std::fclose(file);
+            log.Warning("Arquivo de mapas %s inválido.", fileName);
+            return fail("not a map package");
+        }
         log.Warning("Arquivo de mapas %s não encontrado.", fileName);
-        return false;
+        return fail("not found");
     }
     if (package.count() < kTileCount + 1) {
         package.close();
         log.Warning("Arquivo de mapas %s inválido.", fileName);
-        return false;
+        return fail("too few members for a map");
     }
 
     // Tiles first, then the background: texture index t is tile t, 15 the background. A
     // picture that does not decode ends the load, so the indices can never shift.
-    const auto loadPicture = [&](const char* member, gfx::Format format, uint32_t maxSide) {
+    const auto loadPicture = [&, fail](const char* member, gfx::Format format, uint32_t maxSide) {
         if (textures_.load(member, "", 0, format, filter, 1, kzt::TextureSource::Package, &package,
                            maxSide)) {
             return true;
         }
         log.Warning("Erro ao carregar %s do arquivo de mapas %s.", member, fileName);
-        return false;
+        return fail(std::string(member) + " does not decode");
     };
     char member[16];
     for (int32_t n = 1; n <= kTileCount; ++n) {
         std::snprintf(member, sizeof member, "%s%d.tga", n < 10 ? "0" : "", n);
         if (package.findIndex(member, false) < 0) {
             log.Warning("Faltando arquivo %s no arquivo de mapas %s.", member, fileName);
-            return false;
+            return fail(std::string(member) + " is missing");
         }
         if (!loadPicture(member, tileFormat, kTileSize)) return false;
     }
     if (package.findIndex("fundo.tga", false) < 0) {
         log.Warning("Faltando arquivo fundo.tga no arquivo de mapas %s.", fileName);
-        return false;
+        return fail("fundo.tga is missing");
     }
     if (!loadPicture("fundo.tga", backgroundFormat, kMaxBackgroundSide)) return false;
 
     const int32_t maskIndex = package.findIndex("mask.raw", false);
     if (maskIndex < 0) {
         log.Warning("Faltando arquivo mask.raw no arquivo de mapas %s.", fileName);
-        return false;
+        return fail("mask.raw is missing");
     }
     const int32_t maskBytes = package.entry(maskIndex).size;
     if (maskBytes > kMaskSize || maskBytes < 0) {
         log.Warning("Arquivo mask.raw contém um tamanho inválido no arquivo de mapas %s.",
                     fileName);
-        return false;
+        return fail("mask.raw is larger than the map");
     }
     std::memset(mask_.get(), kFree, kMaskSize);
     uint8_t* buffer = mask_.get();
@@ -143,7 +157,7 @@ bool Battlefield::load(const char* fileName, const char* directory, gfx::Format 
         // Whatever part was read is no map: back to free space.
         std::memset(mask_.get(), kFree, kMaskSize);
         log.Warning("Erro ao ler mask.raw no arquivo de mapas %s.", fileName);
-        return false;
+        return fail("mask.raw cannot be read");
     }
     log.Write("Arquivo de colisão mask.raw carregado com sucesso do mapa %s.", fileName);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/paint_tex.h"
@@ -62,6 +63,8 @@ class Battlefield {
     void setMaskByte(int32_t x, int32_t y, uint8_t value);
 
     bool loaded() const { return loaded_; }
+    // Why the last load failed, in a few words ("mask.raw is missing"); empty after a success.
+    const std::string& loadFailure() const { return loadFailure_; }
     // The mask, rows top to bottom, kWidth bytes each; null before init.
     const uint8_t* mask() const { return mask_.get(); }
     // The texture of tile t (0..14) or the background (15) after a load; null otherwise.
@@ -82,6 +85,7 @@ class Battlefield {
     kzt::TextureList textures_;
     kzt::PaintTex paint_;
     bool loaded_ = false;
+    std::string loadFailure_;
     bool texturesSet_ = false;  // sprite slots and paint entries point into textures_
     std::unique_ptr<uint8_t[]> mask_;
     std::vector<Crater> unpaintedCraters_;

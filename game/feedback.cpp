@@ -1,8 +1,9 @@
 #include "game/feedback.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <string>
+
+#include "platform/files/output_file.h"
 
 namespace shellcast {
 
@@ -76,24 +77,12 @@ void Feedback::toggleMute() {
     if (player_ != nullptr) player_->setMuted(!player_->muted());
 }
 
-bool Feedback::writeSoundLog(const std::string& path) const {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (player_ != nullptr) {
-            for (const std::string& line : player_->log()) out << line << '\n';
-        }
-        if (!out.flush()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+bool Feedback::writeSoundLog(const std::string& path, std::string* error) const {
+    std::string text;
+    if (player_ != nullptr) {
+        for (const std::string& line : player_->log()) text += line + '\n';
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (!ec) return true;
-    std::filesystem::remove(temporary, ec);
-    return false;
+    return platform::writeOutputFile(path, text, error);
 }
 
 }  // namespace shellcast

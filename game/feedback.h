@@ -50,8 +50,8 @@ class Feedback {
     int32_t shakeY() const { return settings_.shake ? shake_.offsetY() : 0; }
 
     // Writes the sound log (one line per effect started) through a temporary file renamed
-    // into place; false when it cannot be written.
-    bool writeSoundLog(const std::string& path) const;
+    // into place; false with `error` naming the file and the reason when it cannot be written.
+    bool writeSoundLog(const std::string& path, std::string* error) const;
 
   private:
     void play(const World& world, const kzt::SoundView& view);

@@ -1,7 +1,12 @@
 #include "game/game.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/process/quit_signals.h"
 
 namespace shellcast {
 
@@ -10,6 +15,11 @@ namespace {
 constexpr kzt::LogWriter log;
 
 constexpr int32_t kHudSlots = 10;
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;  // start-up failed or an output file could not be written
+
+constexpr char kGfxPackagePath[] = "Data/gfx.kpf";
 
 }  // namespace
 
@@ -26,10 +36,8 @@ bool Game::createWindow() {
         std::string error;
         window_ = platform::Window::createSdl(options, &error);
         if (window_ == nullptr) {
-            std::fprintf(stderr,
-                         "shellcast: no display could be opened (%s); run with --headless to "
-                         "play without a window.\n",
-                         error.c_str());
+            failStartup("", "no display could be opened (" + error +
+                                "); run with --headless to play without a window");
         }
     }
     return window_ != nullptr;
@@ -59,7 +67,7 @@ bool Game::startDevices() {
 
     harness_.useClock(graphics_);
     if (!graphics_.Init(window_.get(), false, kScreenWidth, kScreenHeight, 0, 10.0f, true)) {
-        return false;
+        return failStartup("", "the graphics device could not be started");
     }
     gfx::Device* device = graphics_.GetDevice();
 
@@ -101,12 +109,20 @@ bool Game::loadInterface(gfx::Device* device) {
     hudSprites_.createSprites(kHudSlots);
     hudSprites_.setSprite(0, nullptr, 1, 1, 128, 128);
 
-    gfxPackage_.open("gfx.kpf", "Data\\");
+    std::string packageFailure;  // why gfx.kpf did not open; empty when it did
+    if (!gfxPackage_.open("gfx.kpf", "Data\\")) {
+        std::error_code ignored;
+        packageFailure = std::filesystem::exists(kGfxPackagePath, ignored)
+                             ? "not a readable graphics package"
+                             : "not found";
+    }
 
     if (!loadStartupTexture("mensagens01.tga", textureFormat_)) {
         log.Warning("Faltando arquivo mensagens01.tga no arquivo de gfx %s.",
                     gfxPackage_.path().c_str());
-        return false;
+        return failStartup(kGfxPackagePath, packageFailure.empty()
+                                                ? "mensagens01.tga is missing or does not decode"
+                                                : packageFailure);
     }
     hudSprites_.setSprite(1, textures_.find("mensagens01.tga", true), 1, 4, 0, 0);
     showLoadingPicture();
@@ -122,7 +138,8 @@ bool Game::loadInterface(gfx::Device* device) {
     for (const auto& texture : kStartupTextures) {
         if (!loadStartupTexture(texture.name, texture.format)) {
             log.Warning("Faltando arquivo no arquivo de gfx %s.", gfxPackage_.path().c_str());
-            return false;
+            return failStartup(kGfxPackagePath,
+                               std::string(texture.name) + " is missing or does not decode");
         }
     }
 
@@ -140,17 +157,24 @@ bool Game::loadInterface(gfx::Device* device) {
     return true;
 }
 
-// The particles, the players and the battlefield with its map.
-void Game::startWorld(gfx::Device* device) {
+// The particles, the players and the battlefield with its map. Without the players'
+// pictures start-up goes on to the map, and the loop then ends before its first frame; a map
+// that cannot be used ends start-up.
+bool Game::startWorld(gfx::Device* device) {
     particleSprites_.init(kScreenWidth, kScreenHeight, device, textureFormat_, textureFilter_);
     if (!playerSprites_.init(kScreenWidth, kScreenHeight, device, textureFormat_, textureFilter_)) {
+        failStartup(kGfxPackagePath, "a picture of the vehicles or characters is missing");
         quitPosted_ = true;
     }
     world_.addRoster();
 
     world_.battlefield().init(kScreenWidth, kScreenHeight, device);
-    loadMap();
+    if (!loadMap()) {
+        return failStartup("Data/Mapas/" + harness_.options().map + ".map",
+                           world_.battlefield().loadFailure());
+    }
     if (harness_.options().match) startMatch();
+    return true;
 }
 
 bool Game::loadMap() {
@@ -182,11 +206,12 @@ void Game::startFeedback() {
     feedback_.start(settings);
 }
 
-void Game::writeSoundLog() const {
+bool Game::writeSoundLog() const {
     const std::string& path = harness_.options().dumpSounds;
-    if (!path.empty() && !feedback_.writeSoundLog(path)) {
-        std::fprintf(stderr, "shellcast: cannot write the sound log %s\n", path.c_str());
-    }
+    std::string error;
+    if (path.empty() || feedback_.writeSoundLog(path, &error)) return true;
+    std::fprintf(stderr, "shellcast: cannot write the sound log %s\n", error.c_str());
+    return false;
 }
 
 bool Game::start() {
@@ -195,8 +220,12 @@ bool Game::start() {
     startFeedback();
     gfx::Device* device = graphics_.GetDevice();
     if (!loadInterface(device)) return false;
-    startWorld(device);
-    return true;
+    return startWorld(device);
+}
+
+bool Game::failStartup(std::string file, std::string reason) {
+    startupFailure_ = {std::move(file), std::move(reason)};
+    return false;
 }
 
 // Run instead of a frame while the device is lost.
@@ -207,10 +236,16 @@ void Game::recoverDevice() {
 }
 
 int Game::run() {
-    if (!start()) return 0;
+    // From here on an interrupt or a termination request is a quit request.
+    const platform::QuitSignals quitSignals;
+    if (!start()) {
+        reportStartupFailure(*startupFailure_, window_.get());
+        return kExitFailure;
+    }
     // Window events first; a frame whenever none waits and the window is active. A quit
     // request ends the loop once every event queued before it is handled.
     for (;;) {
+        if (quitSignals.requested()) quitPosted_ = true;
         platform::WindowEvent event;
         if (window_->pollEvent(&event)) {
             handleWindowEvent(event);
@@ -223,9 +258,13 @@ int Game::run() {
         }
     }
     graphics_.LogFrameRateStats();
-    harness_.writeExitDumps(world_, view_, match());
-    writeSoundLog();
-    return 0;
+    const bool dumped = harness_.writeExitDumps(world_, view_, match());
+    const bool soundLogged = writeSoundLog();
+    if (startupFailure_) {
+        reportStartupFailure(*startupFailure_, window_.get());
+        return kExitFailure;
+    }
+    return dumped && soundLogged && !harness_.outputFailed() ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace shellcast

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "engine/bitmap_font.h"
 #include "engine/camera.h"
@@ -24,6 +25,7 @@
 #include "game/particle_sprites.h"
 #include "game/player_sprites.h"
 #include "game/run_harness.h"
+#include "game/startup_failure.h"
 #include "game/world.h"
 #include "platform/window/window.h"
 
@@ -47,8 +49,9 @@ class Game {
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
 
-    // Start-up, the message loop, shut-down and the exit dumps. Returns the exit status: 0 in
-    // every case.
+    // Start-up, the message loop, shut-down and the exit dumps. Returns the exit status: 0,
+    // or 1 when start-up failed (told on standard error and, with a display, in a message
+    // box) or an output file could not be written. SIGINT and SIGTERM quit as Escape does.
     int run();
 
     // Receives the time of each phase of every frame (null: none).
@@ -65,7 +68,9 @@ class Game {
     bool loadInterface(gfx::Device* device);
     void showLoadingPicture();
     bool loadStartupTexture(const char* name, gfx::Format format);
-    void startWorld(gfx::Device* device);
+    bool startWorld(gfx::Device* device);
+    // Records why start-up failed; returns false.
+    bool failStartup(std::string file, std::string reason);
     bool loadMap();
     void startMatch();
     void restartMatch();
@@ -73,7 +78,7 @@ class Game {
     void handleWindowEvent(const platform::WindowEvent& event);
     void recoverDevice();
     void startFeedback();
-    void writeSoundLog() const;
+    bool writeSoundLog() const;
     kzt::SoundView soundView() const;
 
     // One frame (frame.cpp): input, controls, the world's step, then drawing.
@@ -114,6 +119,7 @@ class Game {
     // The values of the session.
     bool active_ = true;  // frames run only while the window is active
     bool quitPosted_ = false;
+    std::optional<StartupFailure> startupFailure_;
     gfx::Format textureFormat_ = gfx::Format::A1R5G5B5;
     uint32_t textureFilter_ = 2;
     float frameTime_ = 0.0f;

@@ -2,6 +2,7 @@
 // and runs it.
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,17 +29,32 @@ bool enterDataDirectory(const std::string& dir) {
     return false;
 }
 
+// The range of fixed frame times, in seconds.
+constexpr double kShortestFrameTime = 1e-6;
+constexpr double kLongestFrameTime = 10.0;
+
+// `text` as a whole number of at least `least`; false when it is none or out of range.
+bool parseWholeNumber(const std::string& text, long long least, long long* value) {
+    try {
+        size_t used = 0;
+        *value = std::stoll(text, &used);
+        return used == text.size() && *value >= least;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string notAWholeNumber(const std::string& text, long long least) {
+    return "'" + text + "' is not a whole number of " + std::to_string(least) + " or more";
+}
+
 // A whole number of at least `least`; CLI11's own range checks print their bounds in full.
 CLI::Validator wholeNumberFrom(long long least) {
     return CLI::Validator(
         [least](std::string& text) -> std::string {
-            try {
-                size_t used = 0;
-                const long long value = std::stoll(text, &used);
-                if (used == text.size() && value >= least) return {};
-            } catch (const std::exception&) {
-            }
-            return "'" + text + "' is not a whole number of " + std::to_string(least) + " or more";
+            long long value = 0;
+            return parseWholeNumber(text, least, &value) ? std::string()
+                                                         : notAWholeNumber(text, least);
         },
         "");
 }
@@ -60,6 +76,45 @@ bool parseWindowSize(const std::string& text, int32_t* width, int32_t* height) {
     return side(text.substr(0, x), width) && side(text.substr(x + 1), height);
 }
 
+// A frame time: a finite number of seconds from kShortestFrameTime to kLongestFrameTime
+// (which refuses NaN, infinities, zero and negative times).
+CLI::Validator frameTime() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            try {
+                size_t used = 0;
+                const double value = std::stod(text, &used);
+                if (used == text.size() && std::isfinite(value) && value >= kShortestFrameTime &&
+                    value <= kLongestFrameTime) {
+                    return {};
+                }
+            } catch (const std::exception&) {
+            }
+            return "'" + text + "' is not a number of seconds from 0.000001 to 10";
+        },
+        "");
+}
+
+CLI::Validator nonEmptyPath() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            return text.empty() ? "an empty path names no file" : std::string();
+        },
+        "");
+}
+
+// The value pair of --screenshot-every (N DIR) or --screenshot-at (FRAME FILE): a count of at
+// least `least` and a path that is not empty.
+void parseCountAndPath(const char* option, const std::pair<std::string, std::string>& value,
+                       long long least, int64_t* count) {
+    long long parsed = 0;
+    if (!parseWholeNumber(value.first, least, &parsed)) {
+        throw CLI::ValidationError(option, notAWholeNumber(value.first, least));
+    }
+    if (value.second.empty()) throw CLI::ValidationError(option, "an empty path names no file");
+    *count = parsed;
+}
+
 // Paths on the command line are relative to where the program was started.
 std::string fromStartDirectory(const std::filesystem::path& start, const std::string& path) {
     if (path.empty() || std::filesystem::path(path).is_absolute()) return path;
@@ -71,8 +126,8 @@ std::string fromStartDirectory(const std::filesystem::path& start, const std::st
 int main(int argc, char** argv) {
     shellcast::RunOptions options;
     std::string dataDir;
-    std::pair<int64_t, std::string> every{0, ""};
-    std::pair<int64_t, std::string> at{-1, ""};
+    std::pair<std::string, std::string> every;
+    std::pair<std::string, std::string> at;
     std::string windowSize, scale = "linear";
 
     CLI::App app{
@@ -89,19 +144,24 @@ int main(int argc, char** argv) {
     app.add_option("--fixed-frame-time", options.fixedFrameTime,
                    "Every frame lasts S seconds (deterministic runs)")
         ->type_name("S")
-        ->check(CLI::Range(1e-6, 10.0));
+        ->check(frameTime());
     app.add_option("--input", options.inputScript, "Play the scripted input of SCRIPT")
-        ->type_name("SCRIPT");
-    app.add_option("--screenshot-every", every, "Save a PNG every N frames into DIR")
-        ->type_name("N DIR");
-    app.add_option("--screenshot-at", at, "Save the picture of frame FRAME as the PNG FILE")
-        ->type_name("FRAME FILE");
+        ->type_name("SCRIPT")
+        ->check(nonEmptyPath());
+    CLI::Option* everyOption =
+        app.add_option("--screenshot-every", every, "Save a PNG every N frames into DIR")
+            ->type_name("N DIR");
+    CLI::Option* atOption =
+        app.add_option("--screenshot-at", at, "Save the picture of frame FRAME as the PNG FILE")
+            ->type_name("FRAME FILE");
     app.add_option("--dump-mask", options.dumpMask,
                    "At exit, write the collision mask as a binary PGM (ground black)")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(nonEmptyPath());
     app.add_option("--dump-state", options.dumpState,
                    "At exit, write players, shot, wind, view and strength as JSON")
-        ->type_name("FILE");
+        ->type_name("FILE")
+        ->check(nonEmptyPath());
     app.add_option("--seed", options.seed,
                    "Seed the random numbers with N instead of the current time")
         ->type_name("N")
@@ -165,9 +225,10 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
-        if (every.first < 0 || (at.first < 0 && !at.second.empty())) {
-            throw CLI::ValidationError("screenshot frames must not be negative");
+        if (*everyOption) {
+            parseCountAndPath("--screenshot-every", every, 1, &options.screenshotEvery);
         }
+        if (*atOption) parseCountAndPath("--screenshot-at", at, 0, &options.screenshotAtFrame);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
@@ -178,9 +239,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     const std::filesystem::path start = std::filesystem::current_path(ignored);
     options.inputScript = fromStartDirectory(start, options.inputScript);
-    options.screenshotEvery = every.first;
     options.screenshotDir = fromStartDirectory(start, every.second);
-    options.screenshotAtFrame = at.second.empty() ? -1 : at.first;
     options.screenshotFile = fromStartDirectory(start, at.second);
     options.dumpMask = fromStartDirectory(start, options.dumpMask);
     options.dumpState = fromStartDirectory(start, options.dumpState);

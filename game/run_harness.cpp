@@ -5,23 +5,42 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "platform/files/cp1252.h"
+#include "platform/files/output_file.h"
 #include "platform/gfx/headless_presenter.h"
 
 namespace shellcast {
 
 namespace {
 
-// Writes the picture last shown in the window as a PNG; a failure is reported once per file.
-void saveScreenshot(platform::Window& window, const std::string& path) {
+// Writes the picture last shown in the window as a PNG; false (with a message) when it could
+// not be written.
+bool saveScreenshot(platform::Window& window, const std::string& path) {
     std::vector<uint32_t> pixels;
     uint32_t width = 0, height = 0;
+    std::string png;
     if (!window.lastFrame(&pixels, &width, &height) ||
-        !gfx::writePngFile(path, pixels.data(), width, height, width)) {
-        std::fprintf(stderr, "shellcast: cannot write the screenshot %s\n", path.c_str());
+        !gfx::encodePng(pixels.data(), width, height, width, &png)) {
+        std::fprintf(stderr, "shellcast: cannot write the screenshot %s: no picture\n",
+                     path.c_str());
+        return false;
     }
+    std::string error;
+    if (platform::writeOutputFile(path, png, &error)) return true;
+    std::fprintf(stderr, "shellcast: cannot write the screenshot %s\n", error.c_str());
+    return false;
+}
+
+// Writes one dump at exit; false (with a message) when it could not be written.
+bool saveDump(const char* what, const std::string& path, const std::string& bytes) {
+    std::string error;
+    if (platform::writeOutputFile(path, bytes, &error)) return true;
+    std::fprintf(stderr, "shellcast: cannot write the %s %s\n", what, error.c_str());
+    return false;
 }
 
 // A JSON string of a Windows-1252 name.
@@ -47,12 +66,33 @@ std::string jsonString(const std::string& cp1252) {
 bool RunHarness::loadInput(std::string* error) {
     const std::string& path = options_.inputScript;
     if (path.empty()) return true;
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(path, status)) {
+        *error = path + ": the input script is not a regular file";
+        if (status) *error += " (" + status.message() + ")";
+        return false;
+    }
+    const std::string tooLarge = path + ": the input script is larger than " +
+                                 std::to_string(kMaxInputScriptBytes >> 20) + " MiB";
+    if (std::filesystem::file_size(path, status) > kMaxInputScriptBytes && !status) {
+        *error = tooLarge;
+        return false;
+    }
+    // The limit holds for what is read too, should the file grow meanwhile.
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxInputScriptBytes) {
+            *error = tooLarge;
+            return false;
+        }
+    }
+    if (!in.eof()) {
         *error = path + ": cannot read the input script";
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return platform::parseInputScript(text, path, &scriptEvents_, error);
 }
 
@@ -84,21 +124,28 @@ void RunHarness::beforeFrame(kzt::GraphicsDevice& graphics, platform::Window& wi
 bool RunHarness::afterFrame(platform::Window& window) {
     const RunOptions& options = options_;
     const int64_t frame = framesRun_++;
-    if (options.screenshotEvery > 0 && frame % options.screenshotEvery == 0) {
+    // After a failed screenshot the series stops: one message, not one per frame.
+    if (options.screenshotEvery > 0 && frame % options.screenshotEvery == 0 &&
+        !screenshotSeriesFailed_) {
         std::error_code ignored;
         std::filesystem::create_directories(options.screenshotDir, ignored);
         char name[32];
         std::snprintf(name, sizeof name, "frame%06lld.png", static_cast<long long>(frame));
-        saveScreenshot(window, (std::filesystem::path(options.screenshotDir) / name).string());
+        if (!saveScreenshot(window,
+                            (std::filesystem::path(options.screenshotDir) / name).string())) {
+            screenshotSeriesFailed_ = true;
+            outputFailed_ = true;
+        }
     }
-    if (frame == options.screenshotAtFrame) saveScreenshot(window, options.screenshotFile);
+    if (frame == options.screenshotAtFrame && !saveScreenshot(window, options.screenshotFile)) {
+        outputFailed_ = true;
+    }
     return options.frames > 0 && framesRun_ == options.frames;
 }
 
-bool writeMaskPgm(const std::string& path, const Battlefield& battlefield) {
+std::string maskPgm(const Battlefield& battlefield) {
     const uint8_t* mask = battlefield.mask();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    std::ostringstream out(std::ios::binary);
     out << "P5\n" << Battlefield::kWidth << ' ' << Battlefield::kHeight << "\n255\n";
     std::vector<char> row(Battlefield::kWidth);
     for (int32_t y = 0; y < Battlefield::kHeight; ++y) {
@@ -108,7 +155,7 @@ bool writeMaskPgm(const std::string& path, const Battlefield& battlefield) {
         }
         out.write(row.data(), static_cast<std::streamsize>(row.size()));
     }
-    return static_cast<bool>(out);
+    return std::move(out).str();
 }
 
 namespace {
@@ -140,12 +187,10 @@ std::string matchJson(const World& world, const Match* match) {
 
 }  // namespace
 
-bool writeStateJson(const std::string& path, const World& world, const View& view,
-                    const Match* match) {
+std::string stateJson(const World& world, const View& view, const Match* match) {
     const PlayerList& list = world.players();
     const Environment& wind = world.environment();
-    std::ofstream out(path, std::ios::trunc);
-    if (!out) return false;
+    std::ostringstream out;
     out.precision(9);
     out << "{\n  \"players\": [";
     for (int32_t i = 0; i < list.count(); ++i) {
@@ -165,19 +210,20 @@ bool writeStateJson(const std::string& path, const World& world, const View& vie
         << ", \"y\": " << view.y << "},\n  \"strength\": " << world.strength()
         << ",\n  \"lastHumanStrength\": " << list.lastHumanStrength()
         << ",\n  \"match\": " << matchJson(world, match) << "\n}\n";
-    return static_cast<bool>(out);
+    return std::move(out).str();
 }
 
-void RunHarness::writeExitDumps(const World& world, const View& view, const Match* match) const {
+bool RunHarness::writeExitDumps(const World& world, const View& view, const Match* match) const {
     const RunOptions& options = options_;
-    if (!options.dumpMask.empty() && !writeMaskPgm(options.dumpMask, world.battlefield())) {
-        std::fprintf(stderr, "shellcast: cannot write the mask dump %s\n",
-                     options.dumpMask.c_str());
+    bool written = true;
+    if (!options.dumpMask.empty()) {
+        written = saveDump("mask dump", options.dumpMask, maskPgm(world.battlefield())) && written;
     }
-    if (!options.dumpState.empty() && !writeStateJson(options.dumpState, world, view, match)) {
-        std::fprintf(stderr, "shellcast: cannot write the state dump %s\n",
-                     options.dumpState.c_str());
+    if (!options.dumpState.empty()) {
+        written =
+            saveDump("state dump", options.dumpState, stateJson(world, view, match)) && written;
     }
+    return written;
 }
 
 }  // namespace shellcast

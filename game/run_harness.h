@@ -33,8 +33,11 @@ class RunHarness {
 
     const RunOptions& options() const { return options_; }
 
-    // Reads and checks the input script of the options; false with `error` naming the file
-    // and line when it cannot be used.
+    // The largest input script read.
+    static constexpr uintmax_t kMaxInputScriptBytes = uintmax_t{64} << 20;
+
+    // Reads and checks the input script of the options (a regular file of at most
+    // kMaxInputScriptBytes); false with `error` naming the file and line when it cannot be used.
     bool loadInput(std::string* error);
     // The seed of the random numbers: the option's, or the current time in seconds.
     int64_t seed() const;
@@ -49,9 +52,12 @@ class RunHarness {
     bool afterFrame(platform::Window& window);
     // The number of the frame being run, from 0.
     int64_t frame() const { return framesRun_; }
+    // True once a screenshot could not be written (reported on standard error then).
+    bool outputFailed() const { return outputFailed_; }
 
-    // The dumps the options ask for, written after the loop.
-    void writeExitDumps(const World& world, const View& view, const Match* match) const;
+    // The dumps the options ask for, written after the loop; false (reported on standard
+    // error) when one could not be written.
+    bool writeExitDumps(const World& world, const View& view, const Match* match) const;
 
   private:
     RunOptions options_;
@@ -59,12 +65,13 @@ class RunHarness {
     std::unique_ptr<platform::ScriptedInputSource> scriptedInput_;
     std::unique_ptr<platform::FixedStepClock> fixedClock_;
     int64_t framesRun_ = 0;
+    bool screenshotSeriesFailed_ = false;
+    bool outputFailed_ = false;
 };
 
 // The collision mask as a binary PGM (ground black, free space white).
-bool writeMaskPgm(const std::string& path, const Battlefield& battlefield);
+std::string maskPgm(const Battlefield& battlefield);
 // Players, shot, wind, view, strength and the match (null outside one) as a JSON object.
-bool writeStateJson(const std::string& path, const World& world, const View& view,
-                    const Match* match);
+std::string stateJson(const World& world, const View& view, const Match* match);
 
 }  // namespace shellcast

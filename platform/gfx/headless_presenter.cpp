@@ -44,9 +44,11 @@ bool HeadlessPresenter::writePng(const std::string& path) const {
     return writePngFile(path, pixels_.data(), frameWidth_, frameHeight_, frameWidth_);
 }
 
-bool writePngFile(const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height,
-                  uint32_t pitch) {
-    if (pixels == nullptr || width == 0 || height == 0) return false;
+namespace {
+
+// X8R8G8B8 pixels as packed RGB bytes.
+std::vector<uint8_t> rgbBytes(const uint32_t* pixels, uint32_t width, uint32_t height,
+                              uint32_t pitch) {
     std::vector<uint8_t> rgb(size_t{width} * height * 3);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
@@ -57,7 +59,21 @@ bool writePngFile(const std::string& path, const uint32_t* pixels, uint32_t widt
             o[2] = static_cast<uint8_t>(p);
         }
     }
-    return stb::writePng(path, rgb.data(), width, height, 3);
+    return rgb;
+}
+
+}  // namespace
+
+bool writePngFile(const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height,
+                  uint32_t pitch) {
+    if (pixels == nullptr || width == 0 || height == 0) return false;
+    return stb::writePng(path, rgbBytes(pixels, width, height, pitch).data(), width, height, 3);
+}
+
+bool encodePng(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch,
+               std::string* png) {
+    if (pixels == nullptr || width == 0 || height == 0) return false;
+    return stb::encodePng(rgbBytes(pixels, width, height, pitch).data(), width, height, 3, png);
 }
 
 }  // namespace gfx

@@ -48,5 +48,8 @@ class HeadlessPresenter : public Presenter {
 // Writes X8R8G8B8 pixels (`pitch` pixels per row) as an RGB PNG file.
 bool writePngFile(const std::string& path, const uint32_t* pixels, uint32_t width, uint32_t height,
                   uint32_t pitch);
+// The same picture as PNG bytes in `png`.
+bool encodePng(const uint32_t* pixels, uint32_t width, uint32_t height, uint32_t pitch,
+               std::string* png);
 
 }  // namespace gfx

@@ -68,6 +68,17 @@ bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, ui
                           pixels, static_cast<int>(width) * channels) != 0;
 }
 
+bool encodePng(const uint8_t* pixels, uint32_t width, uint32_t height, int channels,
+               std::string* png) {
+    png->clear();
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<size_t>(size));
+    };
+    return stbi_write_png_to_func(append, png, static_cast<int>(width), static_cast<int>(height),
+                                  channels, pixels, static_cast<int>(width) * channels) != 0;
+}
+
 bool writeJpeg(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height,
                int quality) {
     return stbi_write_jpg(path.c_str(), static_cast<int>(width), static_cast<int>(height), 3, rgb,

@@ -17,6 +17,9 @@ bool decodeBmpOrTga(const uint8_t* data, size_t size, Picture* picture);
 // Writes `channels`-byte pixels as a PNG file.
 bool writePng(const std::string& path, const uint8_t* pixels, uint32_t width, uint32_t height,
               int channels);
+// Encodes `channels`-byte pixels as PNG bytes into `png`.
+bool encodePng(const uint8_t* pixels, uint32_t width, uint32_t height, int channels,
+               std::string* png);
 // Writes RGB pixels as a JPEG file (quality 1..100).
 bool writeJpeg(const std::string& path, const uint8_t* rgb, uint32_t width, uint32_t height,
                int quality);

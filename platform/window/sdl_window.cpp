@@ -12,6 +12,7 @@
 
 #include "platform/input/key_codes.h"
 #include "platform/window/window.h"
+#include "platform/window/x11_window_loss.h"
 
 namespace platform {
 namespace {
@@ -40,12 +41,14 @@ class SdlWindow final : public Window {
         : Window(options.clientWidth, options.clientHeight, options.scaling),
           window_(window),
           renderer_(renderer),
-          followClientSize_(options.windowWidth <= 0 || options.windowHeight <= 0) {}
+          followClientSize_(options.windowWidth <= 0 || options.windowHeight <= 0),
+          loss_(window) {}
 
     ~SdlWindow() override {
         if (texture_) SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
+        // loss_ goes after this: destroying a window that is already gone raises errors too.
         // SDL's video stays up until the process ends: quitting and starting it again for
         // every window would load and unload its helper libraries each time.
     }
@@ -59,7 +62,14 @@ class SdlWindow final : public Window {
         SDL_RaiseWindow(window_);
     }
 
+    // A window destroyed from outside is a quit request, told once.
     bool pollEvent(WindowEvent* event) override {
+        if (loss_.lost() && !lossTold_) {
+            lossTold_ = true;
+            *event = WindowEvent{};
+            event->type = EventType::Quit;
+            return true;
+        }
         if (!posted_.empty()) {
             *event = posted_.front();
             posted_.pop_front();
@@ -135,6 +145,7 @@ class SdlWindow final : public Window {
     }
 
     bool present(const gfx::FrameView& frame) override {
+        if (loss_.lost()) return true;  // nothing left to show it in
         if (!frame.pixels || frame.width == 0 || frame.height == 0 || frame.pitch < frame.width)
             return false;
         if (!texture_ || textureWidth_ != frame.width || textureHeight_ != frame.height) {
@@ -237,6 +248,8 @@ class SdlWindow final : public Window {
     bool keep_ = false;
     std::vector<uint32_t> shown_;
     uint32_t shownWidth_ = 0, shownHeight_ = 0;
+    X11WindowLoss loss_;
+    bool lossTold_ = false;
 };
 
 }  // namespace

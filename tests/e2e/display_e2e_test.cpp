@@ -153,8 +153,19 @@ TEST(Screenshots, F12SavesTheFramesPictureInThePicturesDirectoryAndTheLogSaysWhe
                 << file;
         }
         // Each is the picture of the frame it was asked in, pixel for pixel.
-        const fs::path first = files[0] < files[1] ? files[0] : files[1];
-        const fs::path second = files[0] < files[1] ? files[1] : files[0];
+        // In the order the log names them: within one second the second shot is "...-2.png",
+        // which sorts before the first one's name.
+        const std::vector<std::string> log = dir.logLines();
+        const auto loggedAt = [&](const fs::path& file) {
+            return std::find_if(log.begin(), log.end(),
+                                [&](const std::string& line) {
+                                    return line.find(file.string()) != std::string::npos;
+                                }) -
+                   log.begin();
+        };
+        const bool inOrder = loggedAt(files[0]) < loggedAt(files[1]);
+        const fs::path first = inOrder ? files[0] : files[1];
+        const fs::path second = inOrder ? files[1] : files[0];
         const tools::Canvas shot10 = e2e::readPng(first);
         ASSERT_EQ(shot10.width(), e2e::kScreenWidth);
         ASSERT_EQ(shot10.height(), e2e::kScreenHeight);
@@ -179,7 +190,7 @@ TEST(Screenshots, WithoutAPicturesDirectoryTheLogWarnsAndTheGameGoesOn) {
                              "directory.*"));
 }
 
-TEST(Maps, MapOptionLoadsTheNamedMapAndAMissingOneLeavesAnEmptyField) {
+TEST(Maps, MapOptionLoadsTheNamedMapAndAMissingOneStopsTheStartUp) {
     const fs::path mapDir = fs::path(SHELLCAST_DATA_DIR) / "Mapas";
     for (const char* name : {"Ilhas", "Caverna"}) {
         SCOPED_TRACE(name);
@@ -213,7 +224,9 @@ TEST(Maps, MapOptionLoadsTheNamedMapAndAMissingOneLeavesAnEmptyField) {
     args.push_back("--map");
     args.push_back("Nenhum");
     const RunResult r = dir.run(args);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("shellcast: cannot start: Data/Mapas/Nenhum.map: not found", 0), 0u)
+        << r.err;
     EXPECT_TRUE(e2e::hasLine(
         dir.logLines(), e2e::literal(">WARNING: Arquivo de mapas Nenhum.map não encontrado.")));
 }

@@ -110,10 +110,10 @@ void GameDir::writeFile(const std::string& name, std::string_view bytes) {
     testing_support::writeFile(dir_ / name, bytes);
 }
 
-RunResult GameDir::run(const std::vector<std::string>& args) const {
+RunResult GameDir::run(const std::vector<std::string>& args, const SignalWhen* signalWhen) const {
     std::vector<std::string> all{"--data", path().string()};
     all.insert(all.end(), args.begin(), args.end());
-    return runProgram(SHELLCAST_PATH, all, 300);
+    return runProgram(SHELLCAST_PATH, all, 300, signalWhen);
 }
 
 std::vector<std::string> GameDir::logLines() const {
@@ -135,7 +135,7 @@ std::vector<std::string> headlessArgs(int frames, int seed) {
 }
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     int timeoutSeconds) {
+                     int timeoutSeconds, const SignalWhen* signalWhen) {
     testing_support::TempDir capture;
     const std::string outPath = (capture / "out").string();
     const std::string errPath = (capture / "err").string();
@@ -160,10 +160,15 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int raw = 0;
+    bool signalled = false;
     for (;;) {
         const pid_t done = ::waitpid(pid, &raw, WNOHANG);
         if (done == pid) break;
         if (done < 0) return result;
+        if (signalWhen != nullptr && !signalled && signalWhen->ready()) {
+            ::kill(pid, signalWhen->signal);
+            signalled = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &raw, 0);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,12 @@ struct RunResult {
     std::string out, err;
 };
 
+// A signal sent to a running program once `ready()` (polled while it runs) is true.
+struct SignalWhen {
+    int signal = 0;
+    std::function<bool()> ready;
+};
+
 // A working directory for one run: Data/gfx.kpf, Data/sfx.kpf and Data/Mapas/Mapa Teste.map
 // copied from the build (or replaced), and a place for scripts, screenshots and dumps.
 class GameDir {
@@ -63,8 +70,10 @@ class GameDir {
     void removeSfx();
     void writeFile(const std::string& name, std::string_view bytes);
 
-    // Runs the game with `--data <this directory>` followed by `args`.
-    RunResult run(const std::vector<std::string>& args) const;
+    // Runs the game with `--data <this directory>` followed by `args`; `signalWhen` (null:
+    // none) interrupts it.
+    RunResult run(const std::vector<std::string>& args,
+                  const SignalWhen* signalWhen = nullptr) const;
     // debug.log as UTF-8 lines without their CR LF ends.
     std::vector<std::string> logLines() const;
 
@@ -75,9 +84,10 @@ class GameDir {
 // The usual options of a deterministic headless run.
 std::vector<std::string> headlessArgs(int frames, int seed);
 
-// Runs the binary with `args` in the current directory, killing it after `timeoutSeconds`.
+// Runs the binary with `args` in the current directory, killing it after `timeoutSeconds`;
+// `signalWhen` (null: none) interrupts it.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                     int timeoutSeconds);
+                     int timeoutSeconds, const SignalWhen* signalWhen = nullptr);
 
 // A screenshot (PNG) decoded; fails the current test and returns an empty picture otherwise.
 tools::Canvas readPng(const std::filesystem::path& path);

@@ -60,6 +60,20 @@ TEST(CommandLine, BadOptionsExitWithStatusTwoAndTheHint) {
         {"no frames", {"--frames", "0"}},
         {"frames not a number", {"--frames", "ten"}},
         {"frame time of zero", {"--fixed-frame-time", "0"}},
+        {"negative frame time", {"--fixed-frame-time", "-0.02"}},
+        {"frame time not a number", {"--fixed-frame-time", "nan"}},
+        {"infinite frame time", {"--fixed-frame-time", "inf"}},
+        {"frame time beyond ten seconds", {"--fixed-frame-time", "10.5"}},
+        {"screenshot frame beyond any count", {"--screenshot-at", "99999999999999999999", "x.png"}},
+        {"screenshot interval beyond any count",
+         {"--screenshot-every", "99999999999999999999", "shots"}},
+        {"screenshot interval of zero", {"--screenshot-every", "0", "shots"}},
+        {"screenshot frame not a number", {"--screenshot-at", "last", "x.png"}},
+        {"empty input script path", {"--input", ""}},
+        {"empty screenshot directory", {"--screenshot-every", "2", ""}},
+        {"empty screenshot file", {"--screenshot-at", "2", ""}},
+        {"empty mask dump path", {"--dump-mask", ""}},
+        {"empty state dump path", {"--dump-state", ""}},
         {"negative seed", {"--seed", "-3"}},
         {"screenshot interval without a directory", {"--screenshot-every", "5"}},
         {"negative screenshot frame", {"--screenshot-at", "-1", "x.png"}},
@@ -115,6 +129,42 @@ TEST(CommandLine, UnusableDataDirectoryOrInputScriptIsNamed) {
     EXPECT_FALSE(hasLine(dir.logLines(), ">.*Direct3d.*"));
 }
 
+TEST(CommandLine, InputScriptMustBeARegularFileOfAtMost64MiB) {
+    GameDir dir;
+    // Sparse: the size is what counts, nothing of it need be read.
+    const fs::path oversized = dir / "huge.input";
+    dir.writeFile("huge.input", "");
+    fs::resize_file(oversized, (std::uintmax_t{64} << 20) + 1);
+    const struct {
+        const char* what;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"a directory", dir.path().string(), "not a regular file"},
+        {"an endless device", "/dev/zero", "not a regular file"},
+        {"one byte over 64 MiB", oversized.string(), "larger than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = dir.run({"--headless", "--frames", "1", "--input", c.path});
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.path + ": "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_FALSE(hasLine(dir.logLines(), ">.*Direct3d.*"));
+    }
+}
+
+// The one line on standard error that tells why start-up failed: the file, the reason and
+// where the log is.
+void expectStartupFailureTold(const RunResult& r, const GameDir& dir, const std::string& file,
+                              const std::string& reason) {
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string line = "shellcast: cannot start: " + file + ": " + reason + " (details in " +
+                             (dir / "debug.log").string() + ")\n";
+    EXPECT_EQ(r.err, line);
+}
+
 // ---- graphics package ----
 
 struct MissingPicture {
@@ -122,18 +172,21 @@ struct MissingPicture {
     const char* member;  // removed from gfx.kpf; null: no gfx.kpf at all
     std::string warning;
     const char* lastLoaded;  // the texture loaded just before, if any
+    const char* reason;      // as told on standard error
 };
 
 TEST(StartupFailure, MissingStartupTextureEndsTheProgramBeforeAnyFrame) {
     const MissingPicture cases[] = {
         {"no graphics package", nullptr,
-         ">WARNING: Faltando arquivo mensagens01\\.tga no arquivo de gfx .*", nullptr},
+         ">WARNING: Faltando arquivo mensagens01\\.tga no arquivo de gfx .*", nullptr, "not found"},
         {"no novamira.tga", "novamira.tga",
          literal(">WARNING: Faltando arquivo no arquivo de gfx Data\\gfx.kpf."),
-         "> Textura diversos\\.tga carregada com sucesso\\."},
+         "> Textura diversos\\.tga carregada com sucesso\\.",
+         "novamira.tga is missing or does not decode"},
         {"no fonte01.tga", "fonte01.tga",
          literal(">WARNING: Faltando arquivo no arquivo de gfx Data\\gfx.kpf."),
-         "> Textura vento\\.tga carregada com sucesso\\."},
+         "> Textura vento\\.tga carregada com sucesso\\.",
+         "fonte01.tga is missing or does not decode"},
     };
     for (const MissingPicture& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,7 +198,7 @@ TEST(StartupFailure, MissingStartupTextureEndsTheProgramBeforeAnyFrame) {
         }
         const RunResult r = dir.run(argsWithFrameTraces(dir, 30));
         EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(r.status, 0) << r.err;
+        expectStartupFailureTold(r, dir, "Data/gfx.kpf", c.reason);
         const std::vector<std::string> log = dir.logLines();
         if (c.lastLoaded != nullptr) {
             EXPECT_EQ(findInOrder(log, {c.lastLoaded, c.warning}), "");
@@ -167,7 +220,8 @@ TEST(StartupFailure, MissingVehiclePictureEndsTheLoopAtItsFirstTurn) {
     // --frames is only a safety net: the loop must end before the first frame.
     const RunResult r = dir.run(argsWithFrameTraces(dir, 600));
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(r.status, 0) << r.err;
+    expectStartupFailureTold(r, dir, "Data/gfx.kpf",
+                             "a picture of the vehicles or characters is missing");
     const std::vector<std::string> log = dir.logLines();
     EXPECT_EQ(findInOrder(log,
                           {
@@ -210,85 +264,69 @@ TEST(StartupFailure, MissingVehiclePictureEndsTheLoopAtItsFirstTurn) {
 
 // ---- map ----
 
-struct BadMap {
-    const char* what;
-    std::string warning;
-};
-
-TEST(BadMap, GameRunsOnAnEmptyBattlefield) {
+TEST(BadMap, StopsTheStartUpWithItsReason) {
     // A map package whose tile 07.tga is no picture.
     auto brokenTile = defaultMapMembers();
     for (auto& m : brokenTile) {
         if (m.name == "07.tga") m.bytes = "not a picture";
     }
     const struct {
-        BadMap expect;
+        const char* what;
+        std::string warning;
+        const char* reason;
         std::function<void(GameDir&)> prepare;
     } cases[] = {
-        {{"no map file", literal(">WARNING: Arquivo de mapas Mapa Teste.map não encontrado.")},
-         [](GameDir& d) { d.removeMap(); }},
-        {{"not a package", literal(">WARNING: Arquivo de mapas Mapa Teste.map não encontrado.")},
+        {"no map file", literal(">WARNING: Arquivo de mapas Mapa Teste.map não encontrado."),
+         "not found", [](GameDir& d) { d.removeMap(); }},
+        {"not a package", literal(">WARNING: Arquivo de mapas Mapa Teste.map inválido."),
+         "not a map package",
          [](GameDir& d) { d.writeMapBytes("this is no map package, just text\n"); }},
-        {{"too few members", literal(">WARNING: Arquivo de mapas Mapa Teste.map inválido.")},
+        {"too few members", literal(">WARNING: Arquivo de mapas Mapa Teste.map inválido."),
+         "too few members for a map",
          [](GameDir& d) {
              d.writeMap({{"01.tga", memberBytes(defaultMapMembers(), "01.tga")},
                          {"mask.raw", defaultMask()}});
          }},
-        {{"no collision mask",
-          literal(">WARNING: Faltando arquivo mask.raw no arquivo de mapas Mapa Teste.map.")},
+        {"no collision mask",
+         literal(">WARNING: Faltando arquivo mask.raw no arquivo de mapas Mapa Teste.map."),
+         "mask.raw is missing",
          [](GameDir& d) { d.writeMap(withoutMember(defaultMapMembers(), "mask.raw")); }},
-        {{"a tile that does not decode",
-          literal(">WARNING: Erro ao carregar 07.tga do arquivo de mapas Mapa Teste.map.")},
-         [&](GameDir& d) { d.writeMap(brokenTile); }},
+        {"a tile that does not decode",
+         literal(">WARNING: Erro ao carregar 07.tga do arquivo de mapas Mapa Teste.map."),
+         "07.tga does not decode", [&](GameDir& d) { d.writeMap(brokenTile); }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.expect.what);
+        SCOPED_TRACE(c.what);
         GameDir dir;
         c.prepare(dir);
-        // The pointer stays in the middle, so the view does not scroll.
-        dir.writeFile("run.input", "0 mouse 320 240\n");
-        std::vector<std::string> args = headlessArgs(40, 1);
-        for (const std::string& a :
-             {std::string("--input"), (dir / "run.input").string(), std::string("--screenshot-at"),
-              std::string("39"), (dir / "shot.png").string(), std::string("--dump-mask"),
-              (dir / "mask.pgm").string(), std::string("--dump-state"),
-              (dir / "state.json").string()}) {
-            args.push_back(a);
-        }
-        const RunResult r = dir.run(args);
+        const RunResult r = dir.run(argsWithFrameTraces(dir, 40));
         EXPECT_FALSE(r.timedOut);
-        ASSERT_EQ(r.status, 0) << r.err;
+        expectStartupFailureTold(r, dir, "Data/Mapas/Mapa Teste.map", c.reason);
         const std::vector<std::string> log = dir.logLines();
-        EXPECT_TRUE(hasLine(log, c.expect.warning));
+        EXPECT_TRUE(hasLine(log, c.warning));
         EXPECT_FALSE(hasLine(log, "> Mapa \\[.*\\] carregado com sucesso\\."));
-        // Frames ran to the end.
-        EXPECT_TRUE(hasLine(log, "> Menor taxa de framerate\\.\\.: \\d+ fps\\."));
+        // No frame, no shut-down statistics, no dumps; the log is still closed.
+        EXPECT_FALSE(hasLine(log, "> Menor taxa de framerate.*"));
+        EXPECT_TRUE(emptyOrMissing(dir / "shots"));
+        EXPECT_FALSE(fs::exists(dir / "state.json"));
         expectClosed(log);
-
-        // No ground anywhere: the mask is free space and every player is still falling.
-        const Pgm mask = readPgm(dir / "mask.pgm");
-        ASSERT_EQ(mask.width, kMapWidth);
-        ASSERT_EQ(mask.height, kMapHeight);
-        EXPECT_EQ(mask.pixels.find_first_not_of('\xFF'), std::string::npos);
-        const Json state = readJson(dir / "state.json");
-        ASSERT_EQ(state["players"].size(), 9u);
-        for (size_t i = 0; i < 9; ++i) {
-            EXPECT_EQ(state["players"][i]["airborne"].number(), 1.0) << i;
-            EXPECT_GT(state["players"][i]["y"].number(), 60.0) << i;
-        }
-        // Nothing drawn behind the players: the middle of the picture is the clear colour.
-        const tools::Canvas shot = readPng(dir / "shot.png");
-        ASSERT_EQ(shot.width(), kScreenWidth);
-        ASSERT_EQ(shot.height(), kScreenHeight);
-        int lit = 0;
-        for (int y = 260; y < 360; ++y) {
-            for (int x = 400; x < 500; ++x) {
-                const tools::Rgba p = shot.at(x, y);
-                if (p.r != 0 || p.g != 0 || p.b != 0) ++lit;
-            }
-        }
-        EXPECT_EQ(lit, 0);
     }
+}
+
+TEST(BadMap, ACutMapPackageStopsTheStartUp) {
+    GameDir dir;
+    const std::string whole = testing_support::readFile(dir / "Data" / "Mapas" / "Mapa Teste.map");
+    ASSERT_GT(whole.size(), 1000u);
+    dir.writeMapBytes(std::string_view(whole).substr(0, whole.size() / 2));
+    const RunResult r = dir.run(argsWithFrameTraces(dir, 40));
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("shellcast: cannot start: Data/Mapas/Mapa Teste.map: "), std::string::npos)
+        << r.err;
+    const std::vector<std::string> log = dir.logLines();
+    EXPECT_FALSE(hasLine(log, "> Mapa \\[.*\\] carregado com sucesso\\."));
+    EXPECT_FALSE(fs::exists(dir / "state.json"));
+    expectClosed(log);
 }
 
 // ---- settings file ----

@@ -16,7 +16,9 @@
 #include "engine/input_devices.h"
 #include "platform/gfx/headless_presenter.h"
 #include "platform/input/input_source.h"
+#include "platform/window/sdl_window.h"
 #include "platform/window/window.h"
+#include "tests/engine/x11_outside_close.h"
 
 namespace {
 
@@ -307,6 +309,33 @@ TEST(SdlInputSource, IsRefusedForAHeadlessWindow) {
     auto headless = platform::Window::createHeadless(platform::WindowOptions{});
     EXPECT_EQ(platform::createSdlInputSource(headless.get()), nullptr);
     EXPECT_EQ(platform::createSdlInputSource(nullptr), nullptr);
+}
+
+// Another client destroys the window, as a window manager's forced close or
+// `xdotool windowclose` does: the requests still made on it fail, and the process must live on
+// and see a quit request instead of being ended by Xlib.
+TEST_F(SdlWindowTest, WindowDestroyedFromOutsideIsAQuitRequest) {
+    const testing_support::OutsideClose closed =
+        testing_support::destroyFromAnotherClient(platform::sdlWindowOf(window.get()));
+    if (closed == testing_support::OutsideClose::NotX11) GTEST_SKIP() << "not an X11 window";
+    ASSERT_EQ(closed, testing_support::OutsideClose::Done);
+
+    const auto frame = halves(64, 48, kRed, kBlue);
+    int quits = 0;
+    for (int i = 0; i < 200 && quits == 0; ++i) {
+        window->present(gfx::FrameView{frame.data(), 64, 48, 64});
+        platform::WindowEvent event;
+        while (window->pollEvent(&event)) {
+            if (event.type == platform::EventType::Quit) ++quits;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(quits, 1);
+    // Told once; showing more frames does nothing, and the window is destroyed quietly.
+    platform::WindowEvent event;
+    EXPECT_TRUE(window->present(gfx::FrameView{frame.data(), 64, 48, 64}));
+    while (window->pollEvent(&event)) EXPECT_NE(event.type, platform::EventType::Quit);
+    window.reset();
 }
 
 }  // namespace
