@@ -225,6 +225,7 @@ int Game::run() {
     graphics_.LogFrameRateStats();
     harness_.writeExitDumps(world_, view_, match());
     writeSoundLog();
+    harness_.writeRecording();
     return 0;
 }
 

@@ -92,6 +92,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1e-6, 10.0));
     app.add_option("--input", options.inputScript, "Play the scripted input of SCRIPT")
         ->type_name("SCRIPT");
+    app.add_option("--record", options.recordFile,
+                   "Record the session's input, frame times and seed as a script for --input")
+        ->type_name("FILE");
     app.add_option("--screenshot-every", every, "Save a PNG every N frames into DIR")
         ->type_name("N DIR");
     app.add_option("--screenshot-at", at, "Save the picture of frame FRAME as the PNG FILE")
@@ -178,6 +181,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     const std::filesystem::path start = std::filesystem::current_path(ignored);
     options.inputScript = fromStartDirectory(start, options.inputScript);
+    options.recordFile = fromStartDirectory(start, options.recordFile);
     options.screenshotEvery = every.first;
     options.screenshotDir = fromStartDirectory(start, every.second);
     options.screenshotAtFrame = at.second.empty() ? -1 : at.first;

@@ -56,8 +56,11 @@ bool RunHarness::loadInput(std::string* error) {
     return platform::parseInputScript(text, path, &scriptEvents_, error);
 }
 
-int64_t RunHarness::seed() const {
-    return options_.seed >= 0 ? options_.seed : static_cast<int64_t>(std::time(nullptr));
+int64_t RunHarness::seed() {
+    if (seed_ < 0) seed_ = options_.seed;
+    if (seed_ < 0) seed_ = platform::scriptSeed(scriptEvents_);
+    if (seed_ < 0) seed_ = static_cast<int64_t>(std::time(nullptr));
+    return seed_;
 }
 
 void RunHarness::useClock(kzt::GraphicsDevice& graphics) {
@@ -67,9 +70,29 @@ void RunHarness::useClock(kzt::GraphicsDevice& graphics) {
 }
 
 void RunHarness::useInput(kzt::InputDevices& input, platform::Window* window) {
-    if (options_.inputScript.empty()) return;
-    scriptedInput_ = std::make_unique<platform::ScriptedInputSource>(scriptEvents_, window);
-    input.UseSource(scriptedInput_.get());
+    platform::InputSource* source = nullptr;
+    if (!options_.inputScript.empty()) {
+        scriptedInput_ = std::make_unique<platform::ScriptedInputSource>(scriptEvents_, window);
+        source = scriptedInput_.get();
+    }
+    if (!options_.recordFile.empty()) {
+        if (source == nullptr) {
+            liveInput_ = platform::createInputSourceFor(window);
+            source = liveInput_.get();
+        }
+        if (source != nullptr) {
+            recorder_ = std::make_unique<platform::RecordingInputSource>(*source);
+            source = recorder_.get();
+        }
+    }
+    if (source != nullptr) input.UseSource(source);
+}
+
+float RunHarness::frameTime(const kzt::GraphicsDevice& graphics) {
+    float seconds = static_cast<float>(graphics.GetFrameTime());
+    if (scriptedInput_ != nullptr) scriptedInput_->frameTime(&seconds);
+    if (recorder_ != nullptr) recorder_->recordFrameTime(seconds);
+    return seconds;
 }
 
 void RunHarness::beforeFrame(kzt::GraphicsDevice& graphics, platform::Window& window) {
@@ -177,6 +200,21 @@ void RunHarness::writeExitDumps(const World& world, const View& view, const Matc
     if (!options.dumpState.empty() && !writeStateJson(options.dumpState, world, view, match)) {
         std::fprintf(stderr, "shellcast: cannot write the state dump %s\n",
                      options.dumpState.c_str());
+    }
+}
+
+void RunHarness::writeRecording() const {
+    if (recorder_ == nullptr) return;
+    const int64_t frames = recorder_->frames();
+    std::string text = "# shellcast input recording, " + std::to_string(frames) +
+                       " frames; replay it with --input";
+    if (options_.match) text += " and the match options of the recorded run";
+    text += "\n0 seed " + std::to_string(seed_) + "\n" + recorder_->events();
+    // The session ends after its last frame, however it ended.
+    if (frames > 0) text += std::to_string(frames - 1) + " quit\n";
+    std::string error;
+    if (!platform::writeFileSafely(options_.recordFile, text, &error)) {
+        std::fprintf(stderr, "shellcast: cannot write the recording %s\n", error.c_str());
     }
 }
 
