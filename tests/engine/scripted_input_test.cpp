@@ -189,7 +189,12 @@ TEST(InputScript, TheCursorIsGivenInWindowPixelsAndMappedThroughTheWindowsBars) 
 }
 
 TEST(InputScript, FrameTimesReadBackExactlyAndSeedsAreFound) {
-    const float times[] = {0.0f, 1.0f / 60.0f, 1e-6f, 0.00107278896f, 0.1f, 3600.0f,
+    const float times[] = {0.0f,
+                           1.0f / 60.0f,
+                           1e-6f,
+                           0.00107278896f,
+                           0.1f,
+                           3600.0f,
                            std::nextafter(1.0f / 30.0f, 1.0f)};
     std::string text = "0 seed 4294967296\n";
     for (size_t i = 0; i < std::size(times); ++i) {
@@ -204,7 +209,8 @@ TEST(InputScript, FrameTimesReadBackExactlyAndSeedsAreFound) {
     for (size_t i = 0; i < std::size(times); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(events[i + 1].kind, Kind::FrameTime);
-        EXPECT_EQ(std::bit_cast<uint32_t>(events[i + 1].seconds), std::bit_cast<uint32_t>(times[i]));
+        EXPECT_EQ(std::bit_cast<uint32_t>(events[i + 1].seconds),
+                  std::bit_cast<uint32_t>(times[i]));
     }
     EXPECT_EQ(platform::scriptSeed(parse("0 quit\n")), -1);
 }
