@@ -203,12 +203,26 @@ void RunHarness::writeExitDumps(const World& world, const View& view, const Matc
     }
 }
 
+namespace {
+
+// The options besides --input that a replay of this run needs: the map and the match's.
+std::string replayOptions(const RunOptions& options) {
+    std::string text;
+    if (options.map != RunOptions().map) text += " --map \"" + options.map + "\"";
+    if (!options.match) return text;
+    const MatchSettings& match = options.matchSettings;
+    text += std::string(" --match --difficulty ") + difficultyName(match.difficulty);
+    if (match.computersOnly) return text + " --computers-only";
+    return text + " --humans " + std::to_string(match.humans);
+}
+
+}  // namespace
+
 void RunHarness::writeRecording() const {
     if (recorder_ == nullptr) return;
     const int64_t frames = recorder_->frames();
     std::string text = "# shellcast input recording, " + std::to_string(frames) +
-                       " frames; replay it with --input";
-    if (options_.match) text += " and the match options of the recorded run";
+                       " frames; replay: shellcast --input FILE" + replayOptions(options_);
     text += "\n0 seed " + std::to_string(seed_) + "\n" + recorder_->events();
     // The session ends after its last frame, however it ended.
     if (frames > 0) text += std::to_string(frames - 1) + " quit\n";

@@ -103,6 +103,11 @@ TEST(Replay, ARecordedComputersOnlyMatchReplaysToTheSameEnd) {
     args.insert(args.end(), {"--match", "--computers-only"});
     recordThenReplay(dir, args, {"--match", "--computers-only"});
     expectSameDumps(dir);
+    // The recording says which options its replay needs.
+    const std::string recording = testing_support::readFile(dir / "rec.script");
+    EXPECT_EQ(recording.substr(0, recording.find('\n')),
+              "# shellcast input recording, 1500 frames; replay: shellcast --input FILE --match "
+              "--difficulty normal --computers-only");
 
     // The computers have taken turns and hit one another by then.
     const Json state = readJson(dir / "replayed.json");
