@@ -103,7 +103,7 @@ void Game::runFrame() {
     markPhaseDone(FramePhase::BeginAndClear);
 
     input_.Update();
-    frameTime_ = static_cast<float>(graphics_.GetFrameTime());
+    frameTime_ = harness_.frameTime(graphics_);
     camera_.CamFollowY(10.0f, 10.0f, 0.0f, 0.0f, -50.0f, 0.0f, 0.0f);
     graphics_.SetWorldTranslation(0.0f, 0.0f, 0.0f);
     camera_.SetOrtho(1.0f);

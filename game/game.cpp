@@ -260,11 +260,13 @@ int Game::run() {
     graphics_.LogFrameRateStats();
     const bool dumped = harness_.writeExitDumps(world_, view_, match());
     const bool soundLogged = writeSoundLog();
+    const bool recorded = harness_.writeRecording();
     if (startupFailure_) {
         reportStartupFailure(*startupFailure_, window_.get());
         return kExitFailure;
     }
-    return dumped && soundLogged && !harness_.outputFailed() ? kExitSuccess : kExitFailure;
+    const bool written = dumped && soundLogged && recorded && !harness_.outputFailed();
+    return written ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace shellcast

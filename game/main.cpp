@@ -148,6 +148,10 @@ int main(int argc, char** argv) {
     app.add_option("--input", options.inputScript, "Play the scripted input of SCRIPT")
         ->type_name("SCRIPT")
         ->check(nonEmptyPath());
+    app.add_option("--record", options.recordFile,
+                   "Record the session's input, frame times and seed as a script for --input")
+        ->type_name("FILE")
+        ->check(nonEmptyPath());
     CLI::Option* everyOption =
         app.add_option("--screenshot-every", every, "Save a PNG every N frames into DIR")
             ->type_name("N DIR");
@@ -239,6 +243,7 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     const std::filesystem::path start = std::filesystem::current_path(ignored);
     options.inputScript = fromStartDirectory(start, options.inputScript);
+    options.recordFile = fromStartDirectory(start, options.recordFile);
     options.screenshotDir = fromStartDirectory(start, every.second);
     options.screenshotFile = fromStartDirectory(start, at.second);
     options.dumpMask = fromStartDirectory(start, options.dumpMask);

@@ -96,8 +96,11 @@ bool RunHarness::loadInput(std::string* error) {
     return platform::parseInputScript(text, path, &scriptEvents_, error);
 }
 
-int64_t RunHarness::seed() const {
-    return options_.seed >= 0 ? options_.seed : static_cast<int64_t>(std::time(nullptr));
+int64_t RunHarness::seed() {
+    if (seed_ < 0) seed_ = options_.seed;
+    if (seed_ < 0) seed_ = platform::scriptSeed(scriptEvents_);
+    if (seed_ < 0) seed_ = static_cast<int64_t>(std::time(nullptr));
+    return seed_;
 }
 
 void RunHarness::useClock(kzt::GraphicsDevice& graphics) {
@@ -107,9 +110,29 @@ void RunHarness::useClock(kzt::GraphicsDevice& graphics) {
 }
 
 void RunHarness::useInput(kzt::InputDevices& input, platform::Window* window) {
-    if (options_.inputScript.empty()) return;
-    scriptedInput_ = std::make_unique<platform::ScriptedInputSource>(scriptEvents_, window);
-    input.UseSource(scriptedInput_.get());
+    platform::InputSource* source = nullptr;
+    if (!options_.inputScript.empty()) {
+        scriptedInput_ = std::make_unique<platform::ScriptedInputSource>(scriptEvents_, window);
+        source = scriptedInput_.get();
+    }
+    if (!options_.recordFile.empty()) {
+        if (source == nullptr) {
+            liveInput_ = platform::createInputSourceFor(window);
+            source = liveInput_.get();
+        }
+        if (source != nullptr) {
+            recorder_ = std::make_unique<platform::RecordingInputSource>(*source);
+            source = recorder_.get();
+        }
+    }
+    if (source != nullptr) input.UseSource(source);
+}
+
+float RunHarness::frameTime(const kzt::GraphicsDevice& graphics) {
+    float seconds = static_cast<float>(graphics.GetFrameTime());
+    if (scriptedInput_ != nullptr) scriptedInput_->frameTime(&seconds);
+    if (recorder_ != nullptr) recorder_->recordFrameTime(seconds);
+    return seconds;
 }
 
 void RunHarness::beforeFrame(kzt::GraphicsDevice& graphics, platform::Window& window) {
@@ -224,6 +247,32 @@ bool RunHarness::writeExitDumps(const World& world, const View& view, const Matc
             saveDump("state dump", options.dumpState, stateJson(world, view, match)) && written;
     }
     return written;
+}
+
+namespace {
+
+// The options besides --input that a replay of this run needs: the map and the match's.
+std::string replayOptions(const RunOptions& options) {
+    std::string text;
+    if (options.map != RunOptions().map) text += " --map \"" + options.map + "\"";
+    if (!options.match) return text;
+    const MatchSettings& match = options.matchSettings;
+    text += std::string(" --match --difficulty ") + difficultyName(match.difficulty);
+    if (match.computersOnly) return text + " --computers-only";
+    return text + " --humans " + std::to_string(match.humans);
+}
+
+}  // namespace
+
+bool RunHarness::writeRecording() const {
+    if (recorder_ == nullptr) return true;
+    const int64_t frames = recorder_->frames();
+    std::string text = "# shellcast input recording, " + std::to_string(frames) +
+                       " frames; replay: shellcast --input FILE" + replayOptions(options_);
+    text += "\n0 seed " + std::to_string(seed_) + "\n" + recorder_->events();
+    // The session ends after its last frame, however it ended.
+    if (frames > 0) text += std::to_string(frames - 1) + " quit\n";
+    return saveDump("recording", options_.recordFile, text);
 }
 
 }  // namespace shellcast

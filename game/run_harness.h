@@ -1,7 +1,7 @@
 #pragma once
 // What the command-line options add around the game itself: the fixed-step clock, the
-// scripted input, the seed, screenshots, the frame limit, a simulated device loss, and the
-// mask and state dumps at exit. With no options, none of it changes anything.
+// scripted input, the recording of the input, the seed, screenshots, the frame limit, a simulated
+// device loss, and the mask and state dumps at exit. With no options, none of it changes anything.
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "game/run_options.h"
 #include "game/world.h"
 #include "platform/clock/clock.h"
+#include "platform/input/recording_input.h"
 #include "platform/input/scripted_input.h"
 #include "platform/window/window.h"
 
@@ -39,12 +40,17 @@ class RunHarness {
     // Reads and checks the input script of the options (a regular file of at most
     // kMaxInputScriptBytes); false with `error` naming the file and line when it cannot be used.
     bool loadInput(std::string* error);
-    // The seed of the random numbers: the option's, or the current time in seconds.
-    int64_t seed() const;
+    // The seed of the random numbers: the option's, else the input script's, else the current
+    // time in seconds; fixed by the first call.
+    int64_t seed();
     // Gives the graphics device the fixed-step clock when the run asks for one.
     void useClock(kzt::GraphicsDevice& graphics);
-    // Gives the input devices the scripted source when the run has a script.
+    // Gives the input devices the scripted source when the run has a script, and puts the
+    // recorder in front of the source when the run records.
     void useInput(kzt::InputDevices& input, platform::Window* window);
+    // The duration of the frame whose input was just sampled: the script's when it sets one,
+    // else the device's measure. Recorded when the run records.
+    float frameTime(const kzt::GraphicsDevice& graphics);
 
     // Around every frame of the message loop. afterFrame is true once the frame limit is
     // reached: the game then quits as if Escape were pressed.
@@ -58,11 +64,18 @@ class RunHarness {
     // The dumps the options ask for, written after the loop; false (reported on standard
     // error) when one could not be written.
     bool writeExitDumps(const World& world, const View& view, const Match* match) const;
+    // The recording the options ask for, written after the loop: the seed, the input of
+    // every frame and its duration, and a quit after the last frame. False (reported on
+    // standard error) when it could not be written.
+    bool writeRecording() const;
 
   private:
     RunOptions options_;
     std::vector<platform::ScriptEvent> scriptEvents_;
     std::unique_ptr<platform::ScriptedInputSource> scriptedInput_;
+    std::unique_ptr<platform::InputSource> liveInput_;  // the window's source, when recorded
+    std::unique_ptr<platform::RecordingInputSource> recorder_;
+    int64_t seed_ = -1;  // -1 until seed() fixes it
     std::unique_ptr<platform::FixedStepClock> fixedClock_;
     int64_t framesRun_ = 0;
     bool screenshotSeriesFailed_ = false;

@@ -15,6 +15,7 @@ struct RunOptions {
     int64_t frames = 0;         // stop after this many frames, as if Escape were pressed (0: never)
     double fixedFrameTime = 0;  // seconds per frame of the fixed-step clock (0: real time)
     std::string inputScript;    // scripted input source
+    std::string recordFile;     // the session's input recorded as a script, written at exit
     int64_t screenshotEvery = 0;  // a PNG every N frames into screenshotDir (0: none)
     std::string screenshotDir;
     int64_t screenshotAtFrame = -1;  // one PNG of this frame into screenshotFile (-1: none)

@@ -88,7 +88,22 @@ std::string parseLine(const std::vector<std::string_view>& words, ScriptEvent* e
         }
         return {};
     }
-    return "unknown event '" + std::string(verb) + "' (key, mouse, button or quit)";
+    if (equalsIgnoreCase(verb, "dt")) {
+        // Read straight into a float, so the nine digits a recording writes come back exact.
+        if (count != 3 || !parseNumber(words[2], &event->seconds) || !(event->seconds >= 0.0f) ||
+            event->seconds > kMaxScriptFrameSeconds)
+            return "'dt' takes the frame's duration in seconds, from 0 to 3600";
+        event->kind = ScriptEvent::Kind::FrameTime;
+        return {};
+    }
+    if (equalsIgnoreCase(verb, "seed")) {
+        if (count != 3 || !parseNumber(words[2], &event->seed) || event->seed < 0)
+            return "'seed' takes a whole number of 0 or more";
+        if (event->frame != 0) return "'seed' belongs to frame 0";
+        event->kind = ScriptEvent::Kind::Seed;
+        return {};
+    }
+    return "unknown event '" + std::string(verb) + "' (key, mouse, button, quit, dt or seed)";
 }
 
 }  // namespace
@@ -124,6 +139,14 @@ bool parseInputScript(std::string_view text, std::string_view name,
     return true;
 }
 
+int64_t scriptSeed(const std::vector<ScriptEvent>& events) {
+    int64_t seed = -1;
+    for (const ScriptEvent& event : events) {
+        if (event.kind == ScriptEvent::Kind::Seed) seed = event.seed;
+    }
+    return seed;
+}
+
 ScriptedInputSource::ScriptedInputSource(std::vector<ScriptEvent> events, Window* window)
     : events_(std::move(events)), window_(window) {}
 
@@ -142,6 +165,7 @@ std::unique_ptr<ScriptedInputSource> ScriptedInputSource::load(const std::string
 }
 
 void ScriptedInputSource::beginSample() {
+    hasFrameTime_ = false;
     while (next_ < events_.size() && events_[next_].frame <= frame_) {
         const ScriptEvent& event = events_[next_++];
         switch (event.kind) {
@@ -164,9 +188,20 @@ void ScriptedInputSource::beginSample() {
             case ScriptEvent::Kind::Quit:
                 if (window_) window_->postQuit();
                 break;
+            case ScriptEvent::Kind::FrameTime:
+                hasFrameTime_ = true;
+                frameTime_ = event.seconds;
+                break;
+            case ScriptEvent::Kind::Seed:
+                break;  // read by the run before the first frame (scriptSeed)
         }
     }
     ++frame_;
+}
+
+bool ScriptedInputSource::frameTime(float* seconds) const {
+    if (hasFrameTime_) *seconds = frameTime_;
+    return hasFrameTime_;
 }
 
 bool ScriptedInputSource::readKeyboard(uint8_t state[256]) {

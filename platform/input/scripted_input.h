@@ -10,6 +10,9 @@
 //   <frame> button down <0-3>
 //   <frame> button up <0-3>
 //   <frame> quit                       as if the window were closed
+//   <frame> dt <seconds>               the frame lasts exactly this long (0 to 3600), in place
+//                                      of the clock's measure
+//   0 seed <N>                         the run's random numbers start from seed N (0 or more)
 
 #include <cstdint>
 #include <string>
@@ -21,13 +24,21 @@
 namespace platform {
 
 struct ScriptEvent {
-    enum class Kind { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Quit };
+    enum class Kind { KeyDown, KeyUp, Mouse, ButtonDown, ButtonUp, Quit, FrameTime, Seed };
     int64_t frame = 0;
     Kind kind = Kind::Quit;
-    int32_t a = 0;  // key code, button, or cursor x
-    int32_t b = 0;  // cursor y
-    int line = 0;   // line of the script, from 1
+    int32_t a = 0;         // key code, button, or cursor x
+    int32_t b = 0;         // cursor y
+    float seconds = 0.0f;  // the frame's duration (FrameTime)
+    int64_t seed = 0;      // the run's seed (Seed)
+    int line = 0;          // line of the script, from 1
 };
+
+// The longest frame a script may set, in seconds.
+inline constexpr float kMaxScriptFrameSeconds = 3600.0f;
+
+// The seed a script gives the run (its last seed event), or -1 when it gives none.
+int64_t scriptSeed(const std::vector<ScriptEvent>& events);
 
 // Parses a script. On a bad line returns false with `error` as "<name>:<line>: <problem>".
 // Events come back sorted by frame; events of one frame keep their order in the file.
@@ -54,11 +65,15 @@ class ScriptedInputSource final : public InputSource {
 
     // Frames sampled so far (the frame the next beginSample applies).
     int64_t frame() const { return frame_; }
+    // The duration the script sets for the frame sampled last; false when it sets none.
+    bool frameTime(float* seconds) const;
 
   private:
     std::vector<ScriptEvent> events_;
     size_t next_ = 0;
     int64_t frame_ = 0;
+    bool hasFrameTime_ = false;
+    float frameTime_ = 0.0f;
     Window* window_;
     uint8_t keys_[256] = {};
     uint8_t buttons_[4] = {};

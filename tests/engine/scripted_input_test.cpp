@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,7 +101,20 @@ TEST(InputScript, BadLinesNameTheFileAndTheLine) {
          "demo.input:1: 'mouse' takes two whole numbers from -1000000 to 1000000: <x> <y>"},
         {"5 mouse 1 99999999999",
          "demo.input:1: 'mouse' takes two whole numbers from -1000000 to 1000000: <x> <y>"},
-        {"5 jump", "demo.input:1: unknown event 'jump' (key, mouse, button or quit)"},
+        {"5 jump", "demo.input:1: unknown event 'jump' (key, mouse, button, quit, dt or seed)"},
+        {"5 dt", "demo.input:1: 'dt' takes the frame's duration in seconds, from 0 to 3600"},
+        {"5 dt -0.5", "demo.input:1: 'dt' takes the frame's duration in seconds, from 0 to 3600"},
+        {"5 dt 3601", "demo.input:1: 'dt' takes the frame's duration in seconds, from 0 to 3600"},
+        {"5 dt nan", "demo.input:1: 'dt' takes the frame's duration in seconds, from 0 to 3600"},
+        {"5 dt inf", "demo.input:1: 'dt' takes the frame's duration in seconds, from 0 to 3600"},
+        {"5 dt 1e-60", "demo.input:1: 'dt' takes the frame's duration in seconds, from 0 to 3600"},
+        {"5 dt 0.1s", "demo.input:1: 'dt' takes the frame's duration in seconds, from 0 to 3600"},
+        {"5 dt 0.1 0.2",
+         "demo.input:1: 'dt' takes the frame's duration in seconds, from 0 to 3600"},
+        {"0 seed -1", "demo.input:1: 'seed' takes a whole number of 0 or more"},
+        {"0 seed 1.5", "demo.input:1: 'seed' takes a whole number of 0 or more"},
+        {"0 seed", "demo.input:1: 'seed' takes a whole number of 0 or more"},
+        {"0 mouse 1 2\n3 seed 7", "demo.input:2: 'seed' belongs to frame 0"},
         {"5 quit now", "demo.input:1: 'quit' takes nothing after it"},
         {"5", "demo.input:1: an event is missing after the frame number"},
         {"99999999999999999999999 quit",
@@ -170,6 +186,48 @@ TEST(InputScript, TheCursorIsGivenInWindowPixelsAndMappedThroughTheWindowsBars) 
     ASSERT_TRUE(plain.cursorPosition(&x, &y));
     EXPECT_EQ(x, 500);
     EXPECT_EQ(y, 500);
+}
+
+TEST(InputScript, FrameTimesReadBackExactlyAndSeedsAreFound) {
+    const float times[] = {0.0f,
+                           1.0f / 60.0f,
+                           1e-6f,
+                           0.00107278896f,
+                           0.1f,
+                           3600.0f,
+                           std::nextafter(1.0f / 30.0f, 1.0f)};
+    std::string text = "0 seed 4294967296\n";
+    for (size_t i = 0; i < std::size(times); ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%zu dt %.9g\n", i, static_cast<double>(times[i]));
+        text += line;
+    }
+    const auto events = parse(text);
+    ASSERT_EQ(events.size(), std::size(times) + 1);
+    EXPECT_EQ(events[0].kind, Kind::Seed);
+    EXPECT_EQ(platform::scriptSeed(events), 4294967296);
+    for (size_t i = 0; i < std::size(times); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i + 1].kind, Kind::FrameTime);
+        EXPECT_EQ(std::bit_cast<uint32_t>(events[i + 1].seconds),
+                  std::bit_cast<uint32_t>(times[i]));
+    }
+    EXPECT_EQ(platform::scriptSeed(parse("0 quit\n")), -1);
+}
+
+TEST(InputScript, AFrameTimeHoldsForItsFrameOnly) {
+    platform::ScriptedInputSource source(parse("1 dt 0.25\n1 dt 0.5\n3 dt 0\n"), nullptr);
+    const struct {
+        bool set;
+        float seconds;
+    } want[] = {{false, 0.0f}, {true, 0.5f}, {false, 0.0f}, {true, 0.0f}, {false, 0.0f}};
+    for (size_t frame = 0; frame < std::size(want); ++frame) {
+        SCOPED_TRACE(frame);
+        source.beginSample();
+        float seconds = -1.0f;
+        EXPECT_EQ(source.frameTime(&seconds), want[frame].set);
+        EXPECT_EQ(seconds, want[frame].set ? want[frame].seconds : -1.0f);
+    }
 }
 
 TEST(KeyNames, NamesOfTheScriptFormat) {
