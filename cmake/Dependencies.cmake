@@ -31,7 +31,9 @@ function(shellcast_test name)
     CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/run_test_case.sh)
   set(workdir ${CMAKE_CURRENT_BINARY_DIR}/run_${name})
   file(MAKE_DIRECTORY ${workdir})
+  # Programs that play sound use SDL's dummy driver: test machines have no sound card.
   gtest_discover_tests(${name} TEST_PREFIX ${name}. EXTRA_ARGS --gtest_brief=1
     WORKING_DIRECTORY ${workdir}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
 endfunction()
