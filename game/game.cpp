@@ -10,6 +10,8 @@ namespace {
 constexpr kzt::LogWriter log;
 
 constexpr int32_t kHudSlots = 10;
+// While the window is inactive the loop sleeps in the event wait, waking at least this often.
+constexpr int32_t kInactiveWaitMs = 100;
 
 }  // namespace
 
@@ -189,11 +191,14 @@ void Game::recoverDevice() {
 
 int Game::run() {
     if (!start()) return 0;
-    // Window events first; a frame whenever none waits and the window is active. A quit
-    // request ends the loop once every event queued before it is handled.
+    // Window events first; a frame whenever none waits and the window is active. While it is
+    // inactive the loop sleeps until an event arrives. A quit request ends the loop once every
+    // event queued before it is handled.
     for (;;) {
         platform::WindowEvent event;
-        if (window_->pollEvent(&event)) {
+        const bool arrived =
+            active_ ? window_->pollEvent(&event) : window_->waitEvent(&event, kInactiveWaitMs);
+        if (arrived) {
             handleWindowEvent(event);
         } else if (quitPosted_) {
             break;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/gdi_font.h"
@@ -16,6 +17,7 @@
 #include "engine/input_devices.h"
 #include "platform/gfx/headless_presenter.h"
 #include "platform/input/input_source.h"
+#include "platform/window/sdl_window.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -143,6 +145,68 @@ TEST_F(SdlWindowTest, EventPumpAndInputSource) {
     input.Update();
     for (int k = 0; k < 256; ++k) EXPECT_EQ(input.IsKeyDown(k), 0) << k;
     EXPECT_NE(platform::createSdlInputSource(window.get()), nullptr);
+}
+
+// Pumps events until the cursor reads (x, y) or a generous bound of rounds has passed; the
+// position last read.
+std::pair<int32_t, int32_t> cursorOnceItReads(platform::Window& window, int32_t x, int32_t y) {
+    constexpr int kRounds = 200;
+    int32_t cx = 0, cy = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        platform::WindowEvent event;
+        while (window.pollEvent(&event)) {
+        }
+        EXPECT_TRUE(window.cursorPosition(&cx, &cy));
+        if (cx == x && cy == y) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {cx, cy};
+}
+
+// A pointer placed absolutely (as tablets, remote desktops and scripted pointers move it, with no
+// relative motion) is seen at its place in the client area; outside the window it reads outside.
+TEST_F(SdlWindowTest, CursorFollowsAbsolutePointerPositionsAndReadsOutsideTheWindow) {
+    SDL_Window* sdl = platform::sdlWindowOf(window.get());
+    ASSERT_NE(sdl, nullptr);
+    SDL_WarpMouseInWindow(sdl, 100, 200);
+    EXPECT_EQ(cursorOnceItReads(*window, 100, 200), std::make_pair(100, 200));
+    SDL_WarpMouseInWindow(sdl, 500, 60);
+    EXPECT_EQ(cursorOnceItReads(*window, 500, 60), std::make_pair(500, 60));
+
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(sdl, &wx, &wy);
+    SDL_WarpMouseGlobal(wx + 640 + 100, wy + 480 + 100);
+    const auto [ox, oy] = cursorOnceItReads(*window, -1, -1);
+    EXPECT_TRUE(ox < 0 || oy < 0 || ox >= 640 || oy >= 480) << ox << "," << oy;
+}
+
+// While the game is inactive it sleeps in the event wait: with nothing arriving the wait ends
+// empty at its timeout; an event arriving during the wait ends it with that event; a posted
+// event is returned without waiting.
+TEST_F(SdlWindowTest, WaitEventSleepsUntilAnEventArrivesOrTheTimeoutEnds) {
+    platform::WindowEvent event;
+    while (window->pollEvent(&event)) {
+    }
+    EXPECT_FALSE(window->waitEvent(&event, 50));
+
+    std::thread closer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    constexpr int32_t kLongWaitMs = 60000;
+    const bool arrived = window->waitEvent(&event, kLongWaitMs);
+    closer.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(event.type, platform::EventType::Quit);
+
+    platform::WindowEvent activate;
+    activate.type = platform::EventType::Activate;
+    activate.activation = 1;
+    window->postEvent(activate);
+    ASSERT_TRUE(window->waitEvent(&event, kLongWaitMs));
+    EXPECT_EQ(event.type, platform::EventType::Activate);
 }
 
 // The whole presentation path: the engine's device renders a frame and the window shows it.
