@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config git
   libsdl2-dev libstb-dev libpng-dev libjpeg62-turbo-dev libjpeg-turbo-progs libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libpixman-1-dev
-  xvfb xauth clang-format help2man desktop-file-utils dpkg-dev file
+  xvfb xauth xdotool clang-format help2man desktop-file-utils dpkg-dev file
 )
 
 missing=()

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -163,19 +164,28 @@ std::pair<int32_t, int32_t> cursorOnceItReads(platform::Window& window, int32_t 
     return {cx, cy};
 }
 
-// A pointer placed absolutely (as tablets, remote desktops and scripted pointers move it, with no
-// relative motion) is seen at its place in the client area; outside the window it reads outside.
+// Moves the display's pointer to (x, y) of the screen from another X client, as tablets, remote
+// desktops and scripted pointers place it: no relative motion. False when xdotool is missing.
+bool placePointerFromOutside(int x, int y) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) return false;
+    const std::string command =
+        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A pointer placed absolutely is seen at its place in the client area; outside the window it
+// reads outside.
 TEST_F(SdlWindowTest, CursorFollowsAbsolutePointerPositionsAndReadsOutsideTheWindow) {
     SDL_Window* sdl = platform::sdlWindowOf(window.get());
     ASSERT_NE(sdl, nullptr);
-    SDL_WarpMouseInWindow(sdl, 100, 200);
-    EXPECT_EQ(cursorOnceItReads(*window, 100, 200), std::make_pair(100, 200));
-    SDL_WarpMouseInWindow(sdl, 500, 60);
-    EXPECT_EQ(cursorOnceItReads(*window, 500, 60), std::make_pair(500, 60));
-
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(sdl, &wx, &wy);
-    SDL_WarpMouseGlobal(wx + 640 + 100, wy + 480 + 100);
+    if (!placePointerFromOutside(wx + 100, wy + 200)) GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_EQ(cursorOnceItReads(*window, 100, 200), std::make_pair(100, 200));
+    ASSERT_TRUE(placePointerFromOutside(wx + 500, wy + 60));
+    EXPECT_EQ(cursorOnceItReads(*window, 500, 60), std::make_pair(500, 60));
+
+    ASSERT_TRUE(placePointerFromOutside(wx + 640 + 100, wy + 480 + 100));
     const auto [ox, oy] = cursorOnceItReads(*window, -1, -1);
     EXPECT_TRUE(ox < 0 || oy < 0 || ox >= 640 || oy >= 480) << ox << "," << oy;
 }

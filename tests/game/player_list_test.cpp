@@ -346,7 +346,7 @@ TEST(PlayerPhysics, APlayerFallenAScreenBelowTheMapLeavesPlay) {
     const Player& faller = *list.playerAt(0);
     int steps = 0;
     for (; steps < 6000 && !faller.outOfPlay; ++steps) {
-        EXPECT_LE(faller.y, kFallOutY) << "still in play below the limit at step " << steps;
+        ASSERT_LE(faller.y, kFallOutY) << "still in play below the limit at step " << steps;
         field.step(kFrame);
     }
     ASSERT_TRUE(faller.outOfPlay);
