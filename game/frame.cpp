@@ -135,9 +135,9 @@ void Game::runFrame() {
 }
 
 // A match's step: the active combatant's controls, the world's step, the rules, the camera.
-// R starts a new match once this one is over; a headless match ends by itself.
-// A long frame is played as several steps (see frame_steps.h), each with its own rules and
-// camera move; the keys of the frame's end (R, the headless end) are read once.
+// R starts a new match once this one is over; a headless match ends by itself. A long frame
+// is played as several steps (see frame_steps.h), each with the rules and the camera; R and the
+// headless end are looked at once, after them.
 void Game::playMatch(const Controls& keyboard) {
     forEachWorldStep(frameTime_, keyboard, [this](float dt, const Controls& stepKeyboard) {
         const Controls controls = match_->controlsFor(stepKeyboard, dt);
