@@ -34,6 +34,13 @@ constexpr int64_t kCheckEvery = 10000;
 constexpr int64_t kMemoryBaselineFrames = 10000;
 constexpr int64_t kMemoryGrowthLimit = 1024 * 1024;  // bytes
 constexpr double kFrameTime = 0.02;
+// The address sanitizer keeps freed memory in quarantine (up to 256 MiB): the resident size
+// then grows without a leak, so it is reported but not held to the limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryHeldBySanitizer = true;
+#else
+constexpr bool kMemoryHeldBySanitizer = false;
+#endif
 
 // A line of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when not found.
 int64_t statusBytes(const std::string& field) {
@@ -194,7 +201,7 @@ int main(int argc, char** argv) {
         "them %.2f MiB; growth %.3f MiB (limit %.0f MiB)\n",
         static_cast<long long>(baselineFrames), mebibytes(baseline), mebibytes(startupPeak),
         mebibytes(peak), mebibytes(growth), mebibytes(kMemoryGrowthLimit));
-    if (baseline < 0 || growth >= kMemoryGrowthLimit) status = 1;
+    if (baseline < 0 || (growth >= kMemoryGrowthLimit && !kMemoryHeldBySanitizer)) status = 1;
     std::printf("%s\n", status == 0 ? "soak held" : "soak FAILED");
     return status;
 }
