@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/angles.h"
+#include "game/frame_steps.h"
 #include "game/game.h"
 #include "game/labels.h"
 #include "game/match_hud.h"
@@ -66,8 +67,10 @@ void Game::markPhaseDone(FramePhase phase) const {
     if (timing_ != nullptr) timing_->phaseDone(phase);
 }
 
-// Scrolls the view while the pointer is within the margin of an edge.
+// Scrolls the view while the pointer is within the margin of an edge; not while it is outside
+// the window.
 void Game::scrollAtEdges(int32_t mx, int32_t my) {
+    if (mx < 0 || my < 0 || mx >= kScreenWidth || my >= kScreenHeight) return;
     if (mx > kScreenWidth - kScrollMargin) view_.x -= kScrollSpeedX * frameTime_;
     if (mx < kScrollMargin) view_.x += kScrollSpeedX * frameTime_;
     if (my > kScreenHeight - kScrollMargin) view_.y -= kScrollSpeedY * frameTime_;
@@ -118,8 +121,10 @@ void Game::runFrame() {
     if (match_) {
         playMatch(controls);
     } else {
-        if (stepObserver_ != nullptr) stepObserver_->stepTaken(frameTime_, controls);
-        world_.step(frameTime_, controls);
+        forEachWorldStep(frameTime_, controls, [this](float dt, const Controls& stepControls) {
+            if (stepObserver_ != nullptr) stepObserver_->stepTaken(dt, stepControls);
+            world_.step(dt, stepControls);
+        });
     }
     if (input_.IsKeyPressed(kKeyM)) feedback_.toggleMute();
     feedback_.afterStep(harness_.frame(), world_, match_ ? &match_->events() : nullptr, frameTime_,
@@ -134,13 +139,17 @@ void Game::runFrame() {
 }
 
 // A match's step: the active combatant's controls, the world's step, the rules, the camera.
-// R starts a new match once this one is over; a headless match ends by itself.
+// R starts a new match once this one is over; a headless match ends by itself. A long frame
+// is played as several steps (see frame_steps.h), each with the rules and the camera; R and the
+// headless end are looked at once, after them.
 void Game::playMatch(const Controls& keyboard) {
-    const Controls controls = match_->controlsFor(keyboard, frameTime_);
-    if (stepObserver_ != nullptr) stepObserver_->stepTaken(frameTime_, controls);
-    world_.step(frameTime_, controls);
-    match_->afterStep(frameTime_);
-    steerCamera();
+    forEachWorldStep(frameTime_, keyboard, [this](float dt, const Controls& stepKeyboard) {
+        const Controls controls = match_->controlsFor(stepKeyboard, dt);
+        if (stepObserver_ != nullptr) stepObserver_->stepTaken(dt, controls);
+        world_.step(dt, controls);
+        match_->afterStep(dt);
+        steerCamera(dt);
+    });
     if (match_->over()) {
         if (input_.IsKeyPressed(kKeyR)) {
             restartMatch();
@@ -153,14 +162,14 @@ void Game::playMatch(const Controls& keyboard) {
 
 // At the start of a turn the view pans to the active combatant; while a shell flies, it
 // follows the shell.
-void Game::steerCamera() {
+void Game::steerCamera(float dt) {
     if (match_->events().turnStarted) {
         panFrom_ = view_;
         panSeconds_ = 0.0f;
     }
     const Shot& shot = world_.players().shot();
     if (panSeconds_ >= 0.0f) {
-        panSeconds_ += frameTime_;
+        panSeconds_ += dt;
         const float t = std::fmin(1.0f, panSeconds_ / kPanSeconds);
         const float eased = t * t * (3.0f - 2.0f * t);
         View target;
@@ -173,7 +182,7 @@ void Game::steerCamera() {
         if (t >= 1.0f) panSeconds_ = -1.0f;
     } else if (shot.active) {
         const View target = centredOn(shot.x, shot.y);
-        const float share = std::fmin(1.0f, kFollowRate * frameTime_);
+        const float share = std::fmin(1.0f, kFollowRate * dt);
         view_.x += (target.x - view_.x) * share;
         view_.y += (target.y - view_.y) * share;
     }

@@ -15,6 +15,8 @@ namespace {
 constexpr kzt::LogWriter log;
 
 constexpr int32_t kHudSlots = 10;
+// While the window is inactive the loop sleeps in the event wait, waking at least this often.
+constexpr int32_t kInactiveWaitMs = 100;
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;  // start-up failed or an output file could not be written
@@ -242,12 +244,15 @@ int Game::run() {
         reportStartupFailure(*startupFailure_, window_.get());
         return kExitFailure;
     }
-    // Window events first; a frame whenever none waits and the window is active. A quit
-    // request ends the loop once every event queued before it is handled.
+    // Window events first; a frame whenever none waits and the window is active. While it is
+    // inactive the loop sleeps until an event arrives. A quit request ends the loop once every
+    // event queued before it is handled.
     for (;;) {
         if (quitSignals.requested()) quitPosted_ = true;
         platform::WindowEvent event;
-        if (window_->pollEvent(&event)) {
+        const bool arrived =
+            active_ ? window_->pollEvent(&event) : window_->waitEvent(&event, kInactiveWaitMs);
+        if (arrived) {
             handleWindowEvent(event);
         } else if (quitPosted_) {
             break;

@@ -86,7 +86,7 @@ class Game {
     void scrollAtEdges(int32_t mx, int32_t my);
     Controls readControls(int32_t mx, int32_t my);
     void playMatch(const Controls& keyboard);
-    void steerCamera();
+    void steerCamera(float dt);
     void drawScene();
     void saveScreenshotOfFrame();
     void drawStatus(int32_t mx, int32_t my, int32_t drawnPlayers, int32_t particleCount);

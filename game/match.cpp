@@ -12,7 +12,7 @@ namespace shellcast {
 namespace {
 
 // A fallen wreck is followed this far below the map's bottom edge, then left alone.
-constexpr float kWreckFallLimit = Battlefield::kHeight + 480.0f;
+constexpr float kWreckFallLimit = Battlefield::kHeight + PlayerList::kFallOutDepth;
 
 }  // namespace
 

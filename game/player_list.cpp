@@ -17,6 +17,7 @@ namespace shellcast {
 namespace {
 
 constexpr float kMapWidth = static_cast<float>(Battlefield::kWidth);
+constexpr float kMapHeight = static_cast<float>(Battlefield::kHeight);
 
 int32_t clampProbe(int32_t probe) {
     return probe < -9 ? -9 : (probe > 9 ? 9 : probe);
@@ -140,7 +141,12 @@ void PlayerList::clear() {
 
 void PlayerList::settleAll(const Environment& environment, float dt) {
     for (Player& player : players_) {
-        if (!player.outOfPlay || player.wreck) settle(player, environment, dt);
+        if (player.outOfPlay && !player.wreck) continue;
+        settle(player, environment, dt);
+        if (player.y > kMapHeight + kFallOutDepth) {
+            player.outOfPlay = true;
+            player.wreck = false;
+        }
     }
 }
 

@@ -18,6 +18,10 @@ enum class MoveCause : uint8_t { Controls, Physics };
 
 class PlayerList {
   public:
+    // A player this far below the map's bottom edge (one screen height) has fallen out: it
+    // leaves play instead of falling forever.
+    static constexpr float kFallOutDepth = 480.0f;
+
     // The players stand on `terrain`, which must outlive the list.
     explicit PlayerList(const Battlefield& terrain) : terrain_(&terrain) {}
     PlayerList(const PlayerList&) = delete;
@@ -43,7 +47,7 @@ class PlayerList {
     // Removes every player and the shell.
     void clear();
     // One step of every player in play (and every wreck): falling, ground contact, slope and
-    // tilt.
+    // tilt. A player (or wreck) that has fallen kFallOutDepth below the map leaves play for good.
     void settleAll(const Environment& environment, float dt);
     // Launches a shell from the named player's turret; false while one is in flight or when no
     // player has that name.

@@ -37,6 +37,9 @@ class HeadlessWindow final : public Window {
         return true;
     }
 
+    // Only postEvent adds events, and nothing else can post while the caller waits: no wait.
+    bool waitEvent(WindowEvent* event, int32_t /*timeoutMs*/) override { return pollEvent(event); }
+
     void postEvent(const WindowEvent& event) override { events_.push_back(event); }
 
     void setClientSize(int32_t width, int32_t height) override {

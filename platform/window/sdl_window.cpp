@@ -19,6 +19,8 @@ namespace {
 
 // Sizes the screen can take; other requested sizes are kept only as the logical client size.
 constexpr int32_t kMaxWindowSide = 16384;
+// The cursor position reported while the pointer is outside the window.
+constexpr int32_t kCursorOutside = -1;
 
 int32_t mouseButtonIndex(uint8_t sdlButton) {
     switch (sdlButton) {
@@ -82,6 +84,15 @@ class SdlWindow final : public Window {
         return false;
     }
 
+    bool waitEvent(WindowEvent* event, int32_t timeoutMs) override {
+        if (pollEvent(event)) return true;
+        SDL_Event e;
+        while (SDL_WaitEventTimeout(&e, timeoutMs) != 0) {
+            if (translate(e, event)) return true;
+        }
+        return false;
+    }
+
     void postEvent(const WindowEvent& event) override { posted_.push_back(event); }
 
     void setClientSize(int32_t width, int32_t height) override {
@@ -105,11 +116,18 @@ class SdlWindow final : public Window {
         return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     }
 
+    // The position SDL keeps from the pointer's motion events over this window, relative or
+    // absolute (tablets, remote desktops, warped pointers). While the pointer is over no part of
+    // this window, a point outside the client area.
     bool cursorPosition(int32_t* x, int32_t* y) const override {
-        int gx = 0, gy = 0, wx = 0, wy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
-        SDL_GetWindowPosition(window_, &wx, &wy);
-        windowToClient(gx - wx, gy - wy, x, y);
+        if (SDL_GetMouseFocus() != window_) {
+            *x = kCursorOutside;
+            *y = kCursorOutside;
+            return true;
+        }
+        int wx = 0, wy = 0;
+        SDL_GetMouseState(&wx, &wy);
+        windowToClient(wx, wy, x, y);
         return true;
     }
 

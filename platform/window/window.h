@@ -63,6 +63,10 @@ class Window : public gfx::Presenter {
 
     // Takes the next waiting event; false when none waits. Never blocks.
     virtual bool pollEvent(WindowEvent* event) = 0;
+    // Takes the next event, waiting up to `timeoutMs` milliseconds for one to arrive; false
+    // when none came. The calling thread sleeps meanwhile (headless: nothing can arrive while
+    // the caller waits, so it returns at once).
+    virtual bool waitEvent(WindowEvent* event, int32_t timeoutMs) = 0;
     // Queues an event behind those waiting (tests use it to activate or close the window).
     virtual void postEvent(const WindowEvent& event) = 0;
     // Queues a Quit event, as if the window had been closed.

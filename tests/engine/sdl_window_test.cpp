@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/gdi_font.h"
@@ -145,6 +147,77 @@ TEST_F(SdlWindowTest, EventPumpAndInputSource) {
     input.Update();
     for (int k = 0; k < 256; ++k) EXPECT_EQ(input.IsKeyDown(k), 0) << k;
     EXPECT_NE(platform::createSdlInputSource(window.get()), nullptr);
+}
+
+// Pumps events until the cursor reads (x, y) or a generous bound of rounds has passed; the
+// position last read.
+std::pair<int32_t, int32_t> cursorOnceItReads(platform::Window& window, int32_t x, int32_t y) {
+    constexpr int kRounds = 200;
+    int32_t cx = 0, cy = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        platform::WindowEvent event;
+        while (window.pollEvent(&event)) {
+        }
+        EXPECT_TRUE(window.cursorPosition(&cx, &cy));
+        if (cx == x && cy == y) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {cx, cy};
+}
+
+// Moves the display's pointer to (x, y) of the screen from another X client, as tablets, remote
+// desktops and scripted pointers place it: no relative motion. False when xdotool is missing.
+bool placePointerFromOutside(int x, int y) {
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) return false;
+    const std::string command =
+        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A pointer placed absolutely is seen at its place in the client area; outside the window it
+// reads outside.
+TEST_F(SdlWindowTest, CursorFollowsAbsolutePointerPositionsAndReadsOutsideTheWindow) {
+    SDL_Window* sdl = platform::sdlWindowOf(window.get());
+    ASSERT_NE(sdl, nullptr);
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(sdl, &wx, &wy);
+    if (!placePointerFromOutside(wx + 100, wy + 200)) GTEST_SKIP() << "xdotool is not installed";
+    EXPECT_EQ(cursorOnceItReads(*window, 100, 200), std::make_pair(100, 200));
+    ASSERT_TRUE(placePointerFromOutside(wx + 500, wy + 60));
+    EXPECT_EQ(cursorOnceItReads(*window, 500, 60), std::make_pair(500, 60));
+
+    ASSERT_TRUE(placePointerFromOutside(wx + 640 + 100, wy + 480 + 100));
+    const auto [ox, oy] = cursorOnceItReads(*window, -1, -1);
+    EXPECT_TRUE(ox < 0 || oy < 0 || ox >= 640 || oy >= 480) << ox << "," << oy;
+}
+
+// While the game is inactive it sleeps in the event wait: with nothing arriving the wait ends
+// empty at its timeout; an event arriving during the wait ends it with that event; a posted
+// event is returned without waiting.
+TEST_F(SdlWindowTest, WaitEventSleepsUntilAnEventArrivesOrTheTimeoutEnds) {
+    platform::WindowEvent event;
+    while (window->pollEvent(&event)) {
+    }
+    EXPECT_FALSE(window->waitEvent(&event, 50));
+
+    std::thread closer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+    constexpr int32_t kLongWaitMs = 60000;
+    const bool arrived = window->waitEvent(&event, kLongWaitMs);
+    closer.join();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(event.type, platform::EventType::Quit);
+
+    platform::WindowEvent activate;
+    activate.type = platform::EventType::Activate;
+    activate.activation = 1;
+    window->postEvent(activate);
+    ASSERT_TRUE(window->waitEvent(&event, kLongWaitMs));
+    EXPECT_EQ(event.type, platform::EventType::Activate);
 }
 
 // The whole presentation path: the engine's device renders a frame and the window shows it.

@@ -333,6 +333,42 @@ TEST(PlayerPhysics, PlayersOutOfPlayAreLeftAlone) {
     EXPECT_GT(list.playerAt(1)->y, 0.0f);
 }
 
+// A shaft through the bottom of the map: the player over it falls through and leaves play one
+// screen height below the bottom edge (its fall ends there); the one beside it stays in play.
+TEST(PlayerPhysics, APlayerFallenAScreenBelowTheMapLeavesPlay) {
+    constexpr float kFallOutY = game_fixtures::kHeight + PlayerList::kFallOutDepth;
+    Field field(Mask().floor(700).fill(380, 700, 420, game_fixtures::kHeight, 1));
+    PlayerList& list = field.players();
+    ASSERT_TRUE(list.add("over the shaft", 0, 0, false));
+    ASSERT_TRUE(list.add("on the ground", 0, 0, false));
+    list.setPosition("over the shaft", 400.0f, 600.0f);
+    list.setPosition("on the ground", 200.0f, 600.0f);
+    const Player& faller = *list.playerAt(0);
+    int steps = 0;
+    for (; steps < 6000 && !faller.outOfPlay; ++steps) {
+        ASSERT_LE(faller.y, kFallOutY) << "still in play below the limit at step " << steps;
+        field.step(kFrame);
+    }
+    ASSERT_TRUE(faller.outOfPlay);
+    EXPECT_GT(faller.y, kFallOutY);
+    EXPECT_FALSE(faller.wreck);
+    const float leftAt = faller.y;
+    field.run(600, kFrame);
+    EXPECT_EQ(faller.y, leftAt);  // no longer falling
+    EXPECT_FALSE(list.playerAt(1)->outOfPlay);
+    EXPECT_FALSE(list.playerAt(1)->airborne);
+
+    // A wreck falls out the same way and is no longer a wreck to draw.
+    Player& wreck = *list.playerAt(1);
+    wreck.outOfPlay = true;
+    wreck.wreck = true;
+    list.setPosition("on the ground", 400.0f, 600.0f);
+    field.run(6000, kFrame);
+    EXPECT_FALSE(wreck.wreck);
+    EXPECT_GT(wreck.y, kFallOutY);
+    EXPECT_LT(wreck.y, kFallOutY + 100.0f);
+}
+
 TEST(Wobble, SwingsBetweenItsBoundsAndTurnsWithinOneStep) {
     shellcast::Wobble wobble;
     wobble.step(0.5f);  // +0.02
