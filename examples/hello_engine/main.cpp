@@ -72,18 +72,14 @@ int main(int argc, char** argv) {
     gfx::Device* device = graphics.GetDevice();
     kzt::InputDevices input;
     input.Init(window.get(), nullptr);
-    kzt::Camera::SetDevice(device);
-    kzt::Camera::SetScreen(kWidth, kHeight, 500.0f);
     kzt::Camera camera;
-    kzt::setTextureDevice(device);
-    kzt::setSpriteDevice(device);
-    kzt::setSpriteScreenSize(kWidth, kHeight);
-    kzt::setFontDevice(device);
-    kzt::setFontScreenSize(kWidth, kHeight);
+    camera.SetDevice(device);
+    camera.SetScreen(kWidth, kHeight, 500.0f);
 
     // Pictures and glyph sizes come out of the package; the list owns the textures.
     kzt::PackageFile package;
     kzt::TextureList textures;
+    textures.setDevice(device);
     if (!package.open("hello.kpf", "") ||
         !textures.load("tiros.tga", "", 0, gfx::Format::A8R8G8B8, 0, 1, kzt::TextureSource::Package,
                        &package) ||
@@ -92,11 +88,11 @@ int main(int argc, char** argv) {
         return fail("cannot load hello.kpf");
     }
     kzt::SpriteBatch sprites;
-    sprites.createVertexBuffer();
+    sprites.createVertexBuffer(device, kWidth, kHeight);
     sprites.createSprites(1);
     sprites.setSprite(0, textures.find("tiros.tga", true), 4, 4, 0, 0);
     kzt::BitmapFont font;
-    font.createVertexBuffer();
+    font.createVertexBuffer(device, kWidth, kHeight);
     font.setTexture(textures.find("fonte01.tga", true));
     font.loadGlyphSizes("fonte01.dat", "", kzt::TextureSource::Package, &package);
     package.close();
