@@ -56,7 +56,8 @@ fs::path saveScreenshot(const gfx::Device::BackBuffer& picture, const fs::path& 
     const std::string stem = "shellcast-" + timeStamp(when);
     fs::path target;
     for (int n = 1; n <= kMaxShotsPerSecond && target.empty(); ++n) {
-        fs::path candidate = dir / (stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".png");
+        const std::string suffix = n == 1 ? "" : std::string("-").append(std::to_string(n));
+        fs::path candidate = dir / (stem + suffix + ".png");
         if (!fs::exists(candidate, ec)) target = std::move(candidate);
     }
     if (target.empty()) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,7 +119,9 @@ TEST_F(MapTest, RefusedPackagesSayWhyAndLeaveNoTerrain) {
          "Imagem 01.tga de 8192x8192 pixels excede o limite de 256 pixels por lado.",
          [](MapLayout& s) {
              for (int t = 1; t <= 15; ++t) {
-                 s.members[(t < 10 ? "0" : "") + std::to_string(t) + ".tga"] = tinyRleTga(8192);
+                 char member[16];
+                 std::snprintf(member, sizeof member, "%02d.tga", t);
+                 s.members[member] = tinyRleTga(8192);
              }
          }},
         {"a tile larger than a tile",
