@@ -238,7 +238,7 @@ TEST(SoundE2e, TheDiskDriverHearsNothingBeforeTheShotAndTheShotAfter) {
     const auto readSamples = [](const fs::path& path) {
         const std::string raw = testing_support::readFile(path);
         std::vector<int16_t> samples(raw.size() / 2);
-        std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+        if (!samples.empty()) std::memcpy(samples.data(), raw.data(), samples.size() * 2);
         return samples;
     };
 
