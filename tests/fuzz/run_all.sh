@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a fuzz build for SECONDS each (default 30), two at a time, on a
+# Runs every fuzz target of a fuzz build for SECONDS each (default 30), JOBS at a time
+# (default 2; 1 gives each target a core of its own on a two-core machine), on a
 # copy of its seed corpus with its dictionary. Fails when any target reports a crash, a leak,
 # a timeout, running out of memory or a sanitizer report; the inputs that did it are kept in
 # BUILD_DIR/tests/fuzz/artifacts/<target>/ and the target's output is printed.
 #
-#   tests/fuzz/run_all.sh [BUILD_DIR] [SECONDS]      (default: build/fuzz 30)
+#   tests/fuzz/run_all.sh [BUILD_DIR] [SECONDS] [JOBS]      (default: build/fuzz 30 2)
 set -euo pipefail
 
 build=$(cd "${1:-build/fuzz}" && pwd)
 seconds=${2:-30}
 dictionaries=$(cd "$(dirname "$0")" && pwd)/dict
 fuzz_dir=$build/tests/fuzz
-jobs=2
+jobs=${3:-2}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
