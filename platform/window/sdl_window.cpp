@@ -47,6 +47,9 @@ class SdlWindow final : public Window {
           loss_(window) {}
 
     ~SdlWindow() override {
+        // Without a connection there is nothing left to destroy, and SDL would wait for the
+        // server's answers forever.
+        if (loss_.connectionLost()) return;
         if (texture_) SDL_DestroyTexture(texture_);
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);

@@ -384,12 +384,13 @@ TEST(SdlInputSource, IsRefusedForAHeadlessWindow) {
     EXPECT_EQ(platform::createSdlInputSource(nullptr), nullptr);
 }
 
-// Another client destroys the window, as a window manager's forced close or
-// `xdotool windowclose` does: the requests still made on it fail, and the process must live on
-// and see a quit request instead of being ended by Xlib.
-TEST_F(SdlWindowTest, WindowDestroyedFromOutsideIsAQuitRequest) {
-    const testing_support::OutsideClose closed =
-        testing_support::destroyFromAnotherClient(platform::sdlWindowOf(window.get()));
+// Another client destroys the window (as a window manager's forced close or
+// `xdotool windowclose` does: the requests still made on it fail), or cuts the connection of
+// the client that owns it (as `xdotool windowkill` does). The process must live on and see one
+// quit request instead of being ended by Xlib.
+void expectOneQuitRequestAfter(std::unique_ptr<platform::Window>& window,
+                               testing_support::OutsideClose (*close)(SDL_Window*)) {
+    const testing_support::OutsideClose closed = close(platform::sdlWindowOf(window.get()));
     if (closed == testing_support::OutsideClose::NotX11) GTEST_SKIP() << "not an X11 window";
     ASSERT_EQ(closed, testing_support::OutsideClose::Done);
 
@@ -409,6 +410,14 @@ TEST_F(SdlWindowTest, WindowDestroyedFromOutsideIsAQuitRequest) {
     EXPECT_TRUE(window->present(gfx::FrameView{frame.data(), 64, 48, 64}));
     while (window->pollEvent(&event)) EXPECT_NE(event.type, platform::EventType::Quit);
     window.reset();
+}
+
+TEST_F(SdlWindowTest, WindowDestroyedFromOutsideIsAQuitRequest) {
+    expectOneQuitRequestAfter(window, testing_support::destroyFromAnotherClient);
+}
+
+TEST_F(SdlWindowTest, ClientKilledFromOutsideIsAQuitRequest) {
+    expectOneQuitRequestAfter(window, testing_support::killOwningClient);
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 namespace testing_support {
 
-OutsideClose destroyFromAnotherClient(SDL_Window* window) {
+namespace {
+
+// Runs `request` on the window's X11 id through a connection of its own.
+template <typename Request>
+OutsideClose fromAnotherClient(SDL_Window* window, Request request) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
@@ -13,10 +17,20 @@ OutsideClose destroyFromAnotherClient(SDL_Window* window) {
     }
     Display* other = XOpenDisplay(nullptr);
     if (other == nullptr) return OutsideClose::NoConnection;
-    XDestroyWindow(other, info.info.x11.window);
+    request(other, info.info.x11.window);
     XSync(other, False);
     XCloseDisplay(other);
     return OutsideClose::Done;
+}
+
+}  // namespace
+
+OutsideClose destroyFromAnotherClient(SDL_Window* window) {
+    return fromAnotherClient(window, [](Display* other, ::Window id) { XDestroyWindow(other, id); });
+}
+
+OutsideClose killOwningClient(SDL_Window* window) {
+    return fromAnotherClient(window, [](Display* other, ::Window id) { XKillClient(other, id); });
 }
 
 }  // namespace testing_support

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The game's window taken away by another X client, as `xdotool windowclose` (the window
+# destroyed) and `xdotool windowkill` (the game's connection cut) do: the game shuts down as on
+# Escape, exit status 0, its dumps written and debug.log closed.
+# Usage (under xvfb-run): window_closed_from_outside_test.sh GAME DATA_DIR
+set -euo pipefail
+game=$1
+data=$2
+work=$(mktemp -d)
+game_pid=""
+cleanup() {
+  [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for action in windowclose windowkill; do
+  dir=$work/$action
+  # A directory of its own for the game's debug.log, with the build's data.
+  mkdir -p "$dir"
+  ln -s "$data/Data" "$dir/Data"
+  # A game that does not end by itself is stopped after a minute.
+  timeout 60 "$game" --data "$dir" --dump-state "$dir/state.json" &
+  game_pid=$!
+  window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --name '^KZT Shellcast beta$' 2>/dev/null |
+      head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "$action: the game's window did not appear"
+  sleep 1
+  xdotool "$action" "$window"
+  status=0
+  wait "$game_pid" || status=$?
+  game_pid=""
+  [ "$status" -eq 0 ] || fail "$action: the game ended with status $status"
+  [ -s "$dir/state.json" ] || fail "$action: no state dump"
+  tail -n 2 "$dir/debug.log" | head -n 1 | grep -q "Debug.log encerrado em" ||
+    fail "$action: debug.log was not closed"
+  echo "$action: the game shut down as on Escape"
+done
