@@ -26,7 +26,8 @@ OutsideClose fromAnotherClient(SDL_Window* window, Request request) {
 }  // namespace
 
 OutsideClose destroyFromAnotherClient(SDL_Window* window) {
-    return fromAnotherClient(window, [](Display* other, ::Window id) { XDestroyWindow(other, id); });
+    return fromAnotherClient(window,
+                             [](Display* other, ::Window id) { XDestroyWindow(other, id); });
 }
 
 OutsideClose killOwningClient(SDL_Window* window) {
