@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "game/gfx_pictures.h"
 #include "platform/process/quit_signals.h"
 
 namespace shellcast {
@@ -89,7 +90,7 @@ bool Game::startDevices() {
 
 bool Game::loadStartupTexture(const char* name, gfx::Format format) {
     return textures_.load(name, "", 0, format, textureFilter_, 1, kzt::TextureSource::Package,
-                          &gfxPackage_);
+                          &gfxPackage_, kMaxGfxPictureSide);
 }
 
 // Shows the loading picture once, before the rest of the textures load.

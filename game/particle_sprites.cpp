@@ -2,6 +2,7 @@
 
 #include "engine/debug_log.h"
 #include "engine/package_file.h"
+#include "game/gfx_pictures.h"
 #include "game/whole.h"
 
 namespace shellcast {
@@ -26,7 +27,8 @@ bool ParticleSprites::init(int32_t screenWidth, int32_t screenHeight, gfx::Devic
         log.Warning("Textura explosao.tga não encontrada.");
         return false;
     }
-    textures_.load("explosao.tga", "", 0, format, filter, 1, kzt::TextureSource::Package, &package);
+    textures_.load("explosao.tga", "", 0, format, filter, 1, kzt::TextureSource::Package, &package,
+                   kMaxGfxPictureSide);
     sprites_.setSprite(0, textures_.find("explosao.tga", false), 1, 1, 0, 0);
     package.close();
     return true;

@@ -5,6 +5,7 @@
 #include "engine/debug_log.h"
 #include "engine/package_file.h"
 #include "game/angles.h"
+#include "game/gfx_pictures.h"
 #include "game/player_list.h"
 #include "game/vehicle_catalogue.h"
 #include "game/whole.h"
@@ -45,7 +46,7 @@ bool PlayerSprites::init(int32_t width, int32_t height, gfx::Device* device,
             return false;
         }
         textures_.load(member, "", 0, textureFormat, textureFilter, 1, kzt::TextureSource::Package,
-                       &package);
+                       &package, kMaxGfxPictureSide);
         // A picture that failed to decode leaves its slot without texture: it shows nothing.
         sprites.setSprite(slot, textures_.find(member, false), 1, 1, 0, 0);
         return true;

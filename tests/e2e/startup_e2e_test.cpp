@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_support.h"
+#include "tests/support/byte_strings.h"
 #include "tools/common/image_io.h"
 
 namespace e2e {
@@ -211,6 +212,41 @@ TEST(StartupFailure, MissingStartupTextureEndsTheProgramBeforeAnyFrame) {
         EXPECT_FALSE(hasLine(log, "> Textura p1\\.tga.*"));
         EXPECT_FALSE(fs::exists(dir / "state.json"));
         expectClosed(log);
+    }
+}
+
+// The graphics package's pictures are taken up to 1024 pixels on a side: a few bytes that
+// declare 4096x4096 (what the device would take) are refused from their header, and a real
+// 1024x1024 picture is used.
+TEST(StartupFailure, GraphicsPackagePicturesAreBoundedTo1024PixelsASide) {
+    const auto withLoadingPicture = [](std::string bytes) {
+        std::vector<tools::PackageMember> members =
+            withoutMember(defaultGfxMembers(), "novamira.tga");
+        members.push_back({"novamira.tga", std::move(bytes)});
+        return members;
+    };
+    {
+        GameDir dir;
+        dir.writeGfx(withLoadingPicture(testing_support::tinyRleTga(4096)));
+        const RunResult r = dir.run(argsWithFrameTraces(dir, 30));
+        EXPECT_FALSE(r.timedOut);
+        expectStartupFailureTold(r, dir, "Data/gfx.kpf",
+                                 "novamira.tga is missing or does not decode");
+        EXPECT_TRUE(hasLine(dir.logLines(), literal(">WARNING: Imagem novamira.tga de 4096x4096 "
+                                                    "pixels excede o limite de 1024 pixels por "
+                                                    "lado.")));
+    }
+    {
+        // Run-length packets of 128 grey pixels: 1024x1024 in 40 KiB.
+        std::string picture = testing_support::tinyRleTga(1024).substr(0, 18);
+        for (int packet = 0; packet < 1024 * 1024 / 128; ++packet)
+            picture += "\xFF\x80\x80\x80\xFF";
+        GameDir dir;
+        dir.writeGfx(withLoadingPicture(picture));
+        const RunResult r = dir.run(argsWithFrameTraces(dir, 3));
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(hasLine(dir.logLines(), "> Textura novamira\\.tga carregada com sucesso\\."));
     }
 }
 

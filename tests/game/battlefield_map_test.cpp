@@ -14,6 +14,7 @@
 #include "game/world.h"
 #include "platform/gfx/texture.h"
 #include "tests/game/device_fixture.h"
+#include "tests/support/byte_strings.h"
 #include "tests/support/test_support.h"
 
 using game_fixtures::Device;
@@ -21,20 +22,11 @@ using game_fixtures::MapLayout;
 using shellcast::Battlefield;
 using testing_support::LogCapture;
 using testing_support::TempDir;
+using testing_support::tinyRleTga;
 
 namespace {
 
 constexpr const char* kMapName = "test.map";
-
-// A run-length TGA of 20 bytes declaring a square of `side`: one packet where millions of
-// pixels are declared.
-std::string tinyRleTga(uint32_t side) {
-    std::string tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (int i = 0; i < 2; ++i)
-        tga += {static_cast<char>(side & 255), static_cast<char>(side >> 8)};
-    tga += {32, 0x28, '\xFF', 0};
-    return tga;
-}
 
 // A prepared battlefield on the device, and a directory for map packages.
 class MapTest : public testing::Test {

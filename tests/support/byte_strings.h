@@ -1,6 +1,6 @@
 #pragma once
-// Byte strings for tests that build or compare binary files by hand: little-endian integers
-// and the smallest complete package file.
+// Byte strings for tests that build or compare binary files by hand: little-endian integers,
+// a picture that declares far more than it holds, and the smallest complete package file.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +16,15 @@ inline std::string le32(uint32_t v) {
 // `v` as two bytes, lowest first.
 inline std::string le16(uint16_t v) {
     return {static_cast<char>(v), static_cast<char>(v >> 8)};
+}
+
+// A run-length TGA of 20 bytes declaring a square of `side`: one packet where millions of
+// pixels are declared.
+inline std::string tinyRleTga(uint16_t side) {
+    std::string tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    tga += le16(side) + le16(side);
+    tga += {32, 0x28, '\xFF', 0};
+    return tga;
 }
 
 // A package with one member, "a.txt" holding "abc": 32 bytes.
