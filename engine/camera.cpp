@@ -9,8 +9,6 @@ namespace {
 
 constexpr LogWriter log;
 
-constexpr float kQuarterPi = 0.785398f;
-
 }  // namespace
 
 bool Camera::DeviceSet() const {
@@ -105,7 +103,7 @@ bool Camera::SetOrtho(float farPlane) {
 bool Camera::SetPerspective() {
     if (!DeviceSet()) return false;
     const gfx::Matrix projection = gfx::matrixPerspectiveFovLH(
-        kQuarterPi, static_cast<float>(screenWidth) / static_cast<float>(screenHeight), 0.1f,
+        kFieldOfView, static_cast<float>(screenWidth) / static_cast<float>(screenHeight), 0.1f,
         screenFarPlane);
     if (!gfx::succeeded(device->setTransform(gfx::TransformState::Projection, &projection))) {
         log.Warning("Não foi possivel setar projeção FovLH.");

@@ -11,6 +11,9 @@
 
 namespace kzt {
 
+// The vertical field of view of the perspective projections: pi/4 rounded to six places.
+inline constexpr float kFieldOfView = 0.785398f;
+
 class Camera {
   public:
     // The device whose transforms this camera sets (borrowed: it must outlive the camera;

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "engine/camera.h"
 #include "engine/debug_log.h"
 #include "platform/clock/clock.h"
 #include "platform/gfx/math3d.h"
@@ -19,8 +20,6 @@ namespace kzt {
 namespace {
 
 constexpr LogWriter log;
-
-constexpr float kQuarterPi = 0.785398f;
 
 // Colour depth of a desktop format as the log reports it; 0 for formats without one.
 int32_t formatDepth(gfx::Format format) {
@@ -241,7 +240,7 @@ bool GraphicsDevice::Init(WindowHandle window_, bool fullscreen_, int32_t width_
 void GraphicsDevice::ApplyDefaultState() {
     identityMatrix = gfx::matrixIdentity();
     projectionMatrix = gfx::matrixPerspectiveFovLH(
-        kQuarterPi, static_cast<float>(width) / static_cast<float>(height), 1.0f, farPlane);
+        kFieldOfView, static_cast<float>(width) / static_cast<float>(height), 1.0f, farPlane);
     if (!device) return;
     device->setTransform(gfx::TransformState::Projection, &projectionMatrix);
     device->setTransform(gfx::TransformState::World, &identityMatrix);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <numbers>
 #include <utility>
 
 #include "engine/debug_log.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr LogWriter log;
 
-constexpr float kPi = 3.1415927f;
+constexpr float kHalfPi = std::numbers::pi_v<float> / 2.0f;
 
 void logBadIndex(int32_t index) {
     log.Warning("Tentativa de setar textura em sprite de indice inválido %d.", index);
@@ -237,7 +238,7 @@ void SpriteBatch::orientBillboards(bool withPitch) {
         const float pitch = -angleOf(dy, std::sqrt(dx * dx + dz * dz));
         billboardMatrix_ = gfx::matrixMultiply(billboardMatrix_, gfx::matrixRotationX(pitch));
     }
-    const float yaw = -angleOf(dz, dx) + (dx >= 0.0f ? kPi / 2.0f : -kPi / 2.0f);
+    const float yaw = -angleOf(dz, dx) + (dx >= 0.0f ? kHalfPi : -kHalfPi);
     billboardMatrix_ = gfx::matrixMultiply(billboardMatrix_, gfx::matrixRotationY(yaw));
     if (device_ == nullptr || !gfx::succeeded(device_->setVertexShader(gfx::kFvfXyzDiffuseTex1)))
         log.Warning("Erro ao setar vertex shader da classe de sprites.");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kShells = 8;
-constexpr float kTurn = 6.2831853f;
+constexpr float kTurn = 2.0f * std::numbers::pi_v<float>;
 
 struct Options {
     bool headless = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ using testing_support::LogCapture;
 using testing_support::TempDir;
 using testing_support::writeFile;
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 // Every cell of the test sheet is filled with a colour of its own.
 uint32_t glyphColour(uint32_t code) {

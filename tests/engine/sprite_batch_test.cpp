@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ using draw2d_test::makeTexture;
 using draw2d_test::TestDevice;
 using testing_support::LogCapture;
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 struct UV {
     float u, v;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 namespace tools {
@@ -87,7 +88,7 @@ Sdf sector(Vec2 centre, float r0, float r1, float a0, float a1) {
         float radial = std::max(r0 - r, r - r1);
         // Distance to the two straight edges, as chords at the point's radius.
         float mid = (a0 + a1) * 0.5f, half = (a1 - a0) * 0.5f;
-        float off = std::remainder(a - mid, 2.0f * 3.14159265f);
+        float off = std::remainder(a - mid, 2.0f * std::numbers::pi_v<float>);
         float angular = (std::fabs(off) - half) * std::max(r, 1.0f);
         return std::max(radial, angular);
     };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "tools/makeassets/assets.h"
@@ -16,7 +17,7 @@ using tools::Rgba;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 struct SpriteDraw {
     int cellX = 0, cellY = 0, cellW = 0, cellH = 0;  // the frame within the picture

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "tools/common/shapes.h"
 #include "tools/makeassets/icon.h"
@@ -18,7 +19,7 @@ namespace pal = palette;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kUnits = 100.0f;           // the icon is designed on a 100 x 100 grid
 constexpr float kShellTilt = -kPi / 4.0f;  // nose up and to the right
 const Vec2 kShellCentre{56, 44};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "tools/makeassets/map_set.h"
 #include "tools/makeassets/noise.h"
@@ -50,7 +51,8 @@ float stackTop(float x) {
 bool inStack(float x, float y) {
     if (y < stackTop(x)) return false;
     // Worn by the weather into a waist, then flaring out into the water.
-    float halfWidth = kStackHalfWidth - 12 * std::sin((y - kStackTop) / 530.0f * 3.14159f) +
+    float halfWidth = kStackHalfWidth -
+                      12 * std::sin((y - kStackTop) / 530.0f * std::numbers::pi_v<float>) +
                       std::max(0.0f, y - 600) * 0.35f + (fbm(y / 16.0f, 0, 122, 3) - 0.5f) * 12;
     return std::fabs(x - kStackCentre) < halfWidth;
 }

@@ -2,6 +2,7 @@
 // centre. They are drawn over the character, so the rider shows above (or through) them.
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "tools/common/shapes.h"
@@ -19,7 +20,7 @@ namespace pal = palette;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kPi = std::numbers::pi_v<float>;
 
 void wheel(Canvas& c, Vec2 centre, float radius, Rgba hub = pal::kGreyLight) {
     part(c, tools::circle(centre, radius), tools::rgb(0x343041));
