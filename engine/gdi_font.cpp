@@ -40,7 +40,7 @@ platform::FontDescription MakeGdiFontDescription(int32_t height, uint8_t bold, u
     return d;
 }
 
-GdiFont::GdiFont() : font(nullptr) {}
+GdiFont::GdiFont() = default;
 
 GdiFont::~GdiFont() {
     release();
@@ -56,15 +56,15 @@ bool GdiFont::create(gfx::Device* target, int32_t height, uint8_t bold, uint8_t 
     device = target;
     const platform::FontDescription description =
         MakeGdiFontDescription(height, bold, underline, italic, fixedPitch, faceName);
-    const gfx::Result r = platform::SystemFont::create(device, description, &font);
+    const gfx::Result r = platform::SystemFont::create(device, description, font.put());
     if (r == gfx::kOutOfMemory) {
-        font = nullptr;
+        font.reset();
         log.Warning("Sem memoria para criar fonte.");
         return false;
     }
     if (!gfx::succeeded(r) || !font) {
         // No usable font: reported as a failure, and the text is refused from now on.
-        font = nullptr;
+        font.reset();
         log.Warning("Não foi possivel criar fonte \"%s\".", description.faceName);
         return false;
     }
@@ -105,10 +105,7 @@ bool GdiFont::drawText(int32_t x, int32_t y, uint32_t colour, const char* format
 }
 
 void GdiFont::release() {
-    if (font) {
-        font->release();
-        font = nullptr;
-    }
+    font.reset();
 }
 
 void GdiFont::onDeviceReset() {

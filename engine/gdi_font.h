@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/ref.h"
 #include "platform/text/system_font.h"
 
 namespace kzt {
@@ -39,11 +40,11 @@ class GdiFont {
     void onDeviceReset();
 
     // The platform font object (null until create succeeds).
-    platform::SystemFont* GetFont() const { return font; }
+    platform::SystemFont* GetFont() const { return font.get(); }
 
   private:
     gfx::Device* device = nullptr;
-    platform::SystemFont* font;
+    gfx::Ref<platform::SystemFont> font;
 };
 
 }  // namespace kzt

@@ -135,9 +135,7 @@ uint32_t FloatBits(float value) {
 }
 
 GraphicsDevice::GraphicsDevice()
-    : d3d(nullptr),
-      device(nullptr),
-      window(nullptr),
+    : window(nullptr),
       fullscreen(false),
       width(0),
       height(0),
@@ -160,16 +158,7 @@ GraphicsDevice::GraphicsDevice()
       config{},
       clock(&platform::monotonicClock()) {}
 
-GraphicsDevice::~GraphicsDevice() {
-    if (d3d) {
-        d3d->release();
-        d3d = nullptr;
-    }
-    if (device) {
-        device->release();
-        device = nullptr;
-    }
-}
+GraphicsDevice::~GraphicsDevice() = default;
 
 bool GraphicsDevice::Init(WindowHandle window_, bool fullscreen_, int32_t width_, int32_t height_,
                           int32_t bpp_, float farPlane_, bool showMessageBox) {
@@ -197,7 +186,7 @@ bool GraphicsDevice::Init(WindowHandle window_, bool fullscreen_, int32_t width_
     }
 
     if (!d3d) {
-        d3d = gfx::direct3DCreate(220);
+        d3d = gfx::Ref<gfx::Direct3D>::adopt(gfx::direct3DCreate(220));
         if (!d3d) return false;
     }
 
@@ -209,13 +198,9 @@ bool GraphicsDevice::Init(WindowHandle window_, bool fullscreen_, int32_t width_
     // The depth the log reports is the desktop's.
     if (const int32_t depth = formatDepth(desktop.format); depth != 0) bpp = depth;
 
-    if (device) {
-        device->release();
-        device = nullptr;
-    }
-    const gfx::Result r = createDeviceWithFallback(d3d, window, &presentParams, &device);
+    const gfx::Result r = createDeviceWithFallback(d3d.get(), window, &presentParams, device.put());
     if (!gfx::succeeded(r) || !device) {
-        device = nullptr;
+        device.reset();
         if (showMessageBox)
             platform::showMessageBox(
                 window, "Erro",

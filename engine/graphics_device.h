@@ -9,6 +9,7 @@
 
 #include "engine/config_record.h"
 #include "platform/gfx/device.h"
+#include "platform/gfx/ref.h"
 #include "platform/gfx/types.h"
 
 namespace platform {
@@ -50,7 +51,7 @@ class GraphicsDevice {
     double Now();
     void LogFrameRateStats();
 
-    gfx::Device* GetDevice() const { return device; }
+    gfx::Device* GetDevice() const { return device.get(); }
     int32_t GetFps() const { return fps; }
     double GetFrameTime() const { return frameTime; }
 
@@ -90,8 +91,8 @@ class GraphicsDevice {
     const ConfigRecord& GetConfig() const { return config; }
 
   private:
-    gfx::Direct3D* d3d;
-    gfx::Device* device;
+    gfx::Ref<gfx::Direct3D> d3d;
+    gfx::Ref<gfx::Device> device;
     WindowHandle window;
     bool fullscreen;
     int32_t width;

@@ -68,11 +68,6 @@ PaintTex::~PaintTex() {
 
 void PaintTex::releaseEntries() {
     unlock();
-    for (int32_t i = 0; i < count_; ++i) {
-        PaintTexEntry& e = entries_[static_cast<size_t>(i)];
-        if (e.texture != nullptr) e.texture->release();
-        e.texture = nullptr;
-    }
     entries_.reset();
     count_ = 0;
     current_ = 0;
@@ -86,7 +81,7 @@ bool PaintTex::createList(int32_t n, gfx::Device* device) {
         return false;
     }
     releaseEntries();
-    for (int32_t i = 0; i < n; ++i) table[i] = PaintTexEntry{nullptr, gfx::Format::Unknown, 0, 0};
+    for (int32_t i = 0; i < n; ++i) table[i] = PaintTexEntry{{}, gfx::Format::Unknown, 0, 0};
     entries_.reset(table);
     count_ = n;
     device_ = device;
@@ -105,9 +100,7 @@ bool PaintTex::setTexture(int32_t index, gfx::Texture* texture) {
         return false;
     }
     if (isLocked() && current_ == index) unlock();
-    if (texture != nullptr) texture->addRef();
-    if (e.texture != nullptr) e.texture->release();
-    e.texture = texture;
+    e.texture = gfx::Ref<gfx::Texture>::share(texture);
     if (texture != nullptr) {
         e.format = desc.format;
         e.width = static_cast<int32_t>(desc.width);
@@ -122,22 +115,20 @@ bool PaintTex::createTexture(int32_t index, int32_t width, int32_t height, gfx::
         log.Warning("Tentativa de criar textura sem setar direct3d device ou em index inválido.");
         return false;
     }
-    gfx::Texture* texture = nullptr;
+    gfx::Ref<gfx::Texture> texture;
     gfx::SurfaceDesc desc{};
     const bool created = width > 0 && height > 0 &&
                          gfx::succeeded(device_->createTexture(
                              static_cast<uint32_t>(width), static_cast<uint32_t>(height), mipLevels,
-                             0, format, gfx::Pool::Managed, &texture)) &&
-                         texture != nullptr && gfx::succeeded(texture->getLevelDesc(0, &desc));
+                             0, format, gfx::Pool::Managed, texture.put())) &&
+                         texture && gfx::succeeded(texture->getLevelDesc(0, &desc));
     if (!created) {
-        if (texture != nullptr) texture->release();
         log.Warning("Erro ao criar textura %d,%d.", width, height);
         return false;
     }
     if (isLocked() && current_ == index) unlock();
     PaintTexEntry& e = entries_[static_cast<size_t>(index)];
-    if (e.texture != nullptr) e.texture->release();
-    e.texture = texture;
+    e.texture = std::move(texture);
     e.format = desc.format;
     // The requested size, but never more than the texture holds.
     e.width = std::min(width, static_cast<int32_t>(desc.width));
@@ -149,7 +140,7 @@ bool PaintTex::createTexture(int32_t index, int32_t width, int32_t height, gfx::
 bool PaintTex::lock(int32_t index) {
     if (device_ == nullptr || !validIndex(index)) return false;
     PaintTexEntry& e = entries_[static_cast<size_t>(index)];
-    if (e.texture == nullptr) return false;
+    if (!e.texture) return false;
     gfx::LockedRect locked{};
     if (!gfx::succeeded(e.texture->lockRect(0, &locked)) || locked.bits == nullptr) return false;
     // One lock at a time: a lock still held on another entry ends here.
@@ -164,7 +155,7 @@ bool PaintTex::lock(int32_t index) {
 void PaintTex::unlock() {
     if (bits_ == nullptr) return;
     PaintTexEntry& e = entries_[static_cast<size_t>(current_)];
-    if (e.texture != nullptr) e.texture->unlockRect(0, changed_);
+    if (e.texture) e.texture->unlockRect(0, changed_);
     bits_ = nullptr;
     pitch_ = 0;
 }

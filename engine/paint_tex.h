@@ -12,15 +12,16 @@
 #include <memory>
 
 #include "platform/gfx/device.h"
+#include "platform/gfx/ref.h"
 #include "platform/gfx/texture.h"
 #include "platform/gfx/types.h"
 
 namespace kzt {
 
 struct PaintTexEntry {
-    gfx::Texture* texture;  // a reference held by the entry, or null
-    gfx::Format format;     // of level 0
-    int32_t width, height;  // in pixels
+    gfx::Ref<gfx::Texture> texture;  // null when none is set
+    gfx::Format format;              // of level 0
+    int32_t width, height;           // in pixels
 };
 
 class PaintTex {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "engine/debug_log.h"
 #include "engine/package_file.h"
@@ -102,10 +103,6 @@ bool findBuiltInImage(const char* name, const uint8_t** data, size_t* size) {
     return false;
 }
 
-TextureList::~TextureList() {
-    releaseAll();
-}
-
 bool TextureList::load(const char* name, const char* second, uint32_t colourKey, gfx::Format format,
                        uint32_t filter, uint32_t mipLevels, TextureSource source,
                        PackageFile* package, uint32_t maxSide) {
@@ -121,7 +118,7 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
     const std::string messageName = source == TextureSource::Resource ? second : name;
     const std::string key = foldName(messageName);
 
-    gfx::Texture* texture = nullptr;
+    gfx::Ref<gfx::Texture> texture;
     gfx::Result result = gfx::kFail;
     switch (source) {
         case TextureSource::File: {
@@ -140,7 +137,7 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
             }
             result = gfx::createTextureFromFileEx(device_, path, mipLevels, 0, format,
                                                   gfx::Pool::Managed, filter, filter, colourKey,
-                                                  nullptr, &texture);
+                                                  nullptr, texture.put());
             break;
         }
         case TextureSource::Resource: {
@@ -148,7 +145,7 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
             size_t size = 0;
             if (findBuiltInImage(name, &data, &size))
                 result = createWithinBound(device_, data, size, mipLevels, format, filter,
-                                           colourKey, maxSide, messageName, &texture);
+                                           colourKey, maxSide, messageName, texture.put());
             break;
         }
         case TextureSource::Package: {
@@ -162,14 +159,15 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
                 std::free(buffer);
                 return false;
             }
-            result = createWithinBound(device_, buffer, static_cast<size_t>(size), mipLevels,
-                                       format, filter, colourKey, maxSide, messageName, &texture);
+            result =
+                createWithinBound(device_, buffer, static_cast<size_t>(size), mipLevels, format,
+                                  filter, colourKey, maxSide, messageName, texture.put());
             std::free(buffer);
             break;
         }
     }
 
-    if (!gfx::succeeded(result) || texture == nullptr) {
+    if (!gfx::succeeded(result) || !texture) {
         if (result == gfx::kOutOfVideoMemory)
             log.Warning("Sem memoria de video suficiente para carregar textura %s.",
                         messageName.c_str());
@@ -177,11 +175,10 @@ bool TextureList::load(const char* name, const char* second, uint32_t colourKey,
             log.Warning("Memoria insuficiente para carregar textura %s.", messageName.c_str());
         else
             log.Warning("Erro inesperado ao carregar textura %s.", messageName.c_str());
-        if (texture != nullptr) texture->release();
         return false;
     }
 
-    entries_.push_back(TextureEntry{key, texture});
+    entries_.push_back(TextureEntry{key, std::move(texture)});
     count_ = static_cast<uint32_t>(entries_.size());
     log.Write("Textura %s carregada com sucesso.", messageName.c_str());
     return true;
@@ -192,7 +189,7 @@ gfx::Texture* TextureList::find(const char* name, bool logIfMissing) const {
     const std::string key = lookupKey(name);
     if (!key.empty())
         for (const TextureEntry& entry : entries_)
-            if (entry.name == key) return entry.texture;
+            if (entry.name == key) return entry.texture.get();
     if (logIfMissing)
         log.Warning("Textura %s não encontrada na lista de texturas.", name != nullptr ? name : "");
     return nullptr;
@@ -200,15 +197,10 @@ gfx::Texture* TextureList::find(const char* name, bool logIfMissing) const {
 
 gfx::Texture* TextureList::getByIndex(uint32_t index) const {
     if (count_ == 0 || index > count_ - 1) return nullptr;
-    return entries_[index].texture;
+    return entries_[index].texture.get();
 }
 
 void TextureList::releaseAll() {
-    if (entries_.empty()) return;
-    for (TextureEntry& entry : entries_) {
-        if (entry.texture != nullptr) entry.texture->release();
-        entry.texture = nullptr;
-    }
     entries_.clear();
     count_ = 0;
 }

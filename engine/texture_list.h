@@ -11,6 +11,7 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/image_loader.h"
+#include "platform/gfx/ref.h"
 #include "platform/gfx/texture.h"
 #include "platform/gfx/types.h"
 
@@ -28,13 +29,13 @@ enum class TextureSource : int32_t {
 // One texture of a list: its lower-cased name and the list's reference to it.
 struct TextureEntry {
     std::string name;
-    gfx::Texture* texture;
+    gfx::Ref<gfx::Texture> texture;
 };
 
 class TextureList {
   public:
     TextureList() = default;
-    ~TextureList();
+    ~TextureList() = default;  // the entries drop their textures
     TextureList(const TextureList&) = delete;
     TextureList& operator=(const TextureList&) = delete;
 

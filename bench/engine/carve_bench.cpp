@@ -17,6 +17,7 @@
 #include "engine/paint_tex.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/headless_presenter.h"
+#include "platform/gfx/ref.h"
 
 namespace {
 
@@ -34,14 +35,14 @@ double threadSeconds() {
 class Terrain {
   public:
     Terrain() : window_(64, 64), mask_(static_cast<size_t>(kMapWidth) * kMapHeight, 1) {
-        d3d_ = gfx::direct3DCreate(220);
+        d3d_ = gfx::Ref<gfx::Direct3D>::adopt(gfx::direct3DCreate(220));
         gfx::PresentParameters pp{};
         pp.windowed = 1;
         pp.swapEffect = gfx::kSwapEffectDiscard;
         pp.backBufferCount = 1;
         d3d_->createDevice(0, gfx::kDeviceTypeHal, &window_, gfx::kCreateMixedVertexProcessing, &pp,
-                           &device_);
-        paint_.createList(kTileColumns * kTileRows, device_);
+                           device_.put());
+        paint_.createList(kTileColumns * kTileRows, device_.get());
         for (int32_t t = 0; t < kTileColumns * kTileRows; ++t) {
             paint_.createTexture(t, kTileSize, kTileSize, gfx::Format::A1R5G5B5, 1);
             paint_.lock(t);
@@ -49,13 +50,7 @@ class Terrain {
             paint_.unlock();
         }
     }
-    ~Terrain() {
-        paint_.createList(0, device_);
-        device_->release();
-        d3d_->release();
-    }
-
-    bool ready() const { return device_ != nullptr && paint_.count() == kTileColumns * kTileRows; }
+    bool ready() const { return device_ && paint_.count() == kTileColumns * kTileRows; }
 
     // The game's crater: every touched tile, then the mask.
     void carve(int32_t cx, int32_t cy) {
@@ -74,8 +69,8 @@ class Terrain {
 
   private:
     gfx::HeadlessPresenter window_;
-    gfx::Direct3D* d3d_ = nullptr;
-    gfx::Device* device_ = nullptr;
+    gfx::Ref<gfx::Direct3D> d3d_;
+    gfx::Ref<gfx::Device> device_;
     kzt::PaintTex paint_;
     std::vector<uint8_t> mask_;
 };

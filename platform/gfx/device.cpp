@@ -17,6 +17,7 @@
 #include "platform/gfx/clipper.h"
 #include "platform/gfx/math3d.h"
 #include "platform/gfx/rasterizer.h"
+#include "platform/gfx/ref.h"
 
 namespace gfx {
 
@@ -256,7 +257,7 @@ Result Direct3D::createDevice(uint32_t adapter, uint32_t deviceType, Presenter* 
 // ---- Device -----------------------------------------------------------------------------
 
 struct Device::Impl {
-    Direct3D* owner;
+    Ref<Direct3D> owner;
     Presenter* window;
     PresentParameters params{};
     std::vector<uint32_t> colour;
@@ -266,7 +267,7 @@ struct Device::Impl {
     std::array<uint32_t, kRenderStateCount> renderStates{};
     std::array<bool, kRenderStateCount> renderStateKnown{};
     uint32_t stageStates[kMaxTextureStages][kStageStateCount]{};
-    Texture* textures[kMaxTextureStages]{};
+    Ref<Texture> textures[kMaxTextureStages];
     Matrix world, view, projection;
     Matrix textureTransforms[8];
     Viewport viewport{};
@@ -362,32 +363,24 @@ void Device::Impl::applyDefaults() {
 }
 
 void Device::Impl::releaseTextures() {
-    for (Texture*& t : textures) {
-        if (t) t->release();
-        t = nullptr;
-    }
+    for (Ref<Texture>& t : textures) t.reset();
 }
 
 Device::Device(Direct3D* owner, Presenter* window, const PresentParameters& params) {
     Impl* impl = new (std::nothrow) Impl();
     if (impl == nullptr) return;
-    impl->owner = owner;
     impl->window = window;
     if (!impl->createBuffers(params)) {
         delete impl;
         return;
     }
     impl->applyDefaults();
-    owner->addRef();
+    impl->owner = Ref<Direct3D>::share(owner);
     impl_.reset(impl);
 }
 
-Device::~Device() {
-    if (impl_) {
-        impl_->releaseTextures();
-        impl_->owner->release();
-    }
-}
+// The stage textures go before the factory (the members' order).
+Device::~Device() = default;
 
 uint32_t Device::addRef() {
     return ++refs_;
@@ -635,15 +628,12 @@ Result Device::setVertexShader(uint32_t fvf) {
 
 Result Device::setTexture(uint32_t stage, Texture* texture) {
     if (stage >= kMaxTextureStages) return kInvalidCall;
-    Texture*& slot = impl_->textures[stage];
-    if (texture) texture->addRef();
-    if (slot) slot->release();
-    slot = texture;
+    impl_->textures[stage] = Ref<Texture>::share(texture);
     return kOk;
 }
 
 Texture* Device::getTexture(uint32_t stage) const {
-    return stage < kMaxTextureStages ? impl_->textures[stage] : nullptr;
+    return stage < kMaxTextureStages ? impl_->textures[stage].get() : nullptr;
 }
 
 Result Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
@@ -746,7 +736,7 @@ Result Device::drawPrimitiveUp(PrimitiveType type, uint32_t primitiveCount, cons
 raster::PixelState Device::Impl::pixelState() const {
     raster::PixelState ps;
     const uint32_t* s0 = stageStates[0];
-    ps.texture = textures[0];
+    ps.texture = textures[0].get();
     ps.magLinear = s0[tss::kMagFilter] >= kTexfLinear;
     ps.minLinear = s0[tss::kMinFilter] >= kTexfLinear;
     ps.addressU = s0[tss::kAddressU];

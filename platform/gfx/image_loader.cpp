@@ -12,6 +12,7 @@
 #include "platform/files/paths.h"
 #include "platform/gfx/picture_decoder.h"
 #include "platform/gfx/pixel_formats.h"
+#include "platform/gfx/ref.h"
 
 namespace gfx {
 
@@ -144,8 +145,8 @@ Result filterMode(uint32_t filter, Scale* mode) {
 Result buildTexture(Device* device, Image& image, uint32_t levels, uint32_t usage, Format format,
                     Pool pool, Scale mode, Texture** texture) {
     const uint32_t tw = nextPowerOfTwo(image.width), th = nextPowerOfTwo(image.height);
-    Texture* tex = nullptr;
-    const Result created = device->createTexture(tw, th, levels, usage, format, pool, &tex);
+    Ref<Texture> tex;
+    const Result created = device->createTexture(tw, th, levels, usage, format, pool, tex.put());
     if (!succeeded(created)) return created;
     try {
         Image level;
@@ -166,17 +167,13 @@ Result buildTexture(Device* device, Image& image, uint32_t levels, uint32_t usag
                 halve(level, next);
                 level = std::move(next);
             }
-            const Result r = writeLevel(tex, l, level);
-            if (!succeeded(r)) {
-                tex->release();
-                return r;
-            }
+            const Result r = writeLevel(tex.get(), l, level);
+            if (!succeeded(r)) return r;
         }
     } catch (const std::bad_alloc&) {
-        tex->release();
         return kOutOfMemory;
     }
-    *texture = tex;
+    *texture = tex.detach();
     return kOk;
 }
 

@@ -65,7 +65,7 @@ struct PaintFixture {
         paint.fillRect(0, 0, width, height, 255, 255, 255, 255);
         paint.unlock();
     }
-    gfx::Texture* texture() const { return paint.entry(0).texture; }
+    gfx::Texture* texture() const { return paint.entry(0).texture.get(); }
 };
 
 TEST(PaintTexTest, PacksColoursByTheCurrentEntrysFormat) {
@@ -167,7 +167,7 @@ TEST(PaintTexTest, CraterAcrossTwoTilesIsTheMaskCrater) {
     }
     size_t holes = 0;
     for (int32_t k = 0; k < 2; ++k) {
-        const std::vector<uint32_t> texels = readTexels(paint.entry(k).texture);
+        const std::vector<uint32_t> texels = readTexels(paint.entry(k).texture.get());
         for (int32_t y = 0; y < 256; ++y)
             for (int32_t x = 0; x < 256; ++x) {
                 const bool hole = texels[size_t(y) * 256 + size_t(x)] == 0;
@@ -267,7 +267,7 @@ TEST(PaintTexTest, LockOfAnEmptyEntryChangesNothing) {
     EXPECT_EQ(paint.current(), 1);
     paint.putPixel16(2, 3, 0x1234);  // still goes to entry 1
     paint.unlock();
-    EXPECT_EQ(readTexels(paint.entry(1).texture)[3 * 8 + 2], 0x1234u);
+    EXPECT_EQ(readTexels(paint.entry(1).texture.get())[3 * 8 + 2], 0x1234u);
 }
 
 TEST(PaintTexTest, PixelOperationsOutsideALockOrInTheWrongWidthDoNothing) {
@@ -338,7 +338,7 @@ TEST(PaintTexTest, RefusalsAndMessages) {
     EXPECT_FALSE(paint.createTexture(0, 9000, 12, gfx::Format::A4R4G4B4, 1));
     EXPECT_TRUE(capture.contains(">WARNING: Erro ao criar textura 0,12."));
     EXPECT_TRUE(capture.contains(">WARNING: Erro ao criar textura 9000,12."));
-    EXPECT_EQ(paint.entry(0).texture, nullptr);
+    EXPECT_EQ(paint.entry(0).texture.get(), nullptr);
     EXPECT_EQ(paint.entry(1).width, 24);
 }
 

@@ -110,7 +110,7 @@ TEST_F(TextureListTest, LookupsOnEmptyAndFilledLists) {
                               kzt::TextureSource::Resource, nullptr));
     EXPECT_EQ(list.count(), 3u);
     EXPECT_EQ(list.getByIndex(3), nullptr);
-    EXPECT_EQ(list.getByIndex(2), list.entries()[2].texture);
+    EXPECT_EQ(list.getByIndex(2), list.entries()[2].texture.get());
     EXPECT_NE(list.getByIndex(2), list.getByIndex(0));
     EXPECT_EQ(list.find("UM", false), list.getByIndex(0));  // a name loaded twice: the first
     EXPECT_EQ(list.find("dois", false), list.getByIndex(1));
