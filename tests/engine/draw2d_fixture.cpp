@@ -8,8 +8,8 @@ namespace draw2d_test {
 
 TestDevice::TestDevice(uint32_t width, uint32_t height)
     : width_(width), height_(height), presenter_(width, height) {
-    d3d_ = gfx::direct3DCreate(220);
-    if (d3d_ == nullptr) throw std::runtime_error("no graphics platform");
+    d3d_ = gfx::Ref<gfx::Direct3D>::adopt(gfx::direct3DCreate(220));
+    if (!d3d_) throw std::runtime_error("no graphics platform");
     gfx::PresentParameters params{};
     params.backBufferCount = 1;
     params.swapEffect = gfx::kSwapEffectDiscard;
@@ -17,7 +17,7 @@ TestDevice::TestDevice(uint32_t width, uint32_t height)
     params.presentationInterval = gfx::kPresentIntervalImmediate;
     if (!gfx::succeeded(d3d_->createDevice(0, gfx::kDeviceTypeHal, &presenter_,
                                            gfx::kCreateSoftwareVertexProcessing, &params,
-                                           &device_)))
+                                           device_.put())))
         throw std::runtime_error("device creation failed");
 
     // Pixel centres lie on whole screen coordinates; shifting the view by half a pixel puts
@@ -42,14 +42,6 @@ TestDevice::TestDevice(uint32_t width, uint32_t height)
     device_->setTextureStageState(0, gfx::tss::kMinFilter, gfx::kTexfPoint);
     device_->setTextureStageState(0, gfx::tss::kMipFilter, gfx::kTexfNone);
     clear(0);
-}
-
-TestDevice::~TestDevice() {
-    if (device_ != nullptr) {
-        device_->setTexture(0, nullptr);
-        device_->release();
-    }
-    if (d3d_ != nullptr) d3d_->release();
 }
 
 void TestDevice::clear(uint32_t colour) {

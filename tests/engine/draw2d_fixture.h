@@ -10,6 +10,7 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/headless_presenter.h"
+#include "platform/gfx/ref.h"
 
 namespace draw2d_test {
 
@@ -17,11 +18,10 @@ class TestDevice {
   public:
     // A device of width x height with the 2-D states.
     TestDevice(uint32_t width, uint32_t height);
-    ~TestDevice();
     TestDevice(const TestDevice&) = delete;
     TestDevice& operator=(const TestDevice&) = delete;
 
-    gfx::Device* device() const { return device_; }
+    gfx::Device* device() const { return device_.get(); }
     void clear(uint32_t colour);
     // The back buffer pixel (X8R8G8B8 with the top byte as the device leaves it), masked to RGB.
     uint32_t rgb(int32_t x, int32_t y) const;
@@ -32,8 +32,8 @@ class TestDevice {
   private:
     uint32_t width_, height_;
     gfx::HeadlessPresenter presenter_;
-    gfx::Direct3D* d3d_ = nullptr;
-    gfx::Device* device_ = nullptr;
+    gfx::Ref<gfx::Direct3D> d3d_;
+    gfx::Ref<gfx::Device> device_;
 };
 
 // A texture of the device whose level 0 is filled from argb(x, y) (format 21, or converted to

@@ -11,19 +11,14 @@
 namespace game_fixtures {
 
 Device::Device() : presenter_(640, 480) {
-    d3d_ = gfx::direct3DCreate(220);
+    d3d_ = gfx::Ref<gfx::Direct3D>::adopt(gfx::direct3DCreate(220));
     gfx::PresentParameters pp{};
     pp.windowed = 1;
     pp.swapEffect = gfx::kSwapEffectDiscard;
     pp.backBufferCount = 1;
     EXPECT_EQ(d3d_->createDevice(0, gfx::kDeviceTypeHal, &presenter_,
-                                 gfx::kCreateSoftwareVertexProcessing, &pp, &device_),
+                                 gfx::kCreateSoftwareVertexProcessing, &pp, device_.put()),
               gfx::kOk);
-}
-
-Device::~Device() {
-    if (device_ != nullptr) device_->release();
-    if (d3d_ != nullptr) d3d_->release();
 }
 
 void Device::beginFrame(uint32_t colour) {

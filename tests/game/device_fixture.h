@@ -11,6 +11,7 @@
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/headless_presenter.h"
+#include "platform/gfx/ref.h"
 #include "tools/common/canvas.h"
 
 namespace game_fixtures {
@@ -18,11 +19,10 @@ namespace game_fixtures {
 class Device {
   public:
     Device();
-    ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
-    gfx::Device* get() { return device_; }
+    gfx::Device* get() { return device_.get(); }
     // Starts a frame cleared to `colour`, with the orthographic 640x480 projection (world y
     // up from the bottom edge), alpha blending and texture alpha modulated into the sprites'.
     void beginFrame(uint32_t colour);
@@ -32,8 +32,8 @@ class Device {
 
   private:
     gfx::HeadlessPresenter presenter_;
-    gfx::Direct3D* d3d_ = nullptr;
-    gfx::Device* device_ = nullptr;
+    gfx::Ref<gfx::Direct3D> d3d_;
+    gfx::Ref<gfx::Device> device_;
 };
 
 // Colour channels within `tolerance` of each other (16-bit textures widen to 8 bits).

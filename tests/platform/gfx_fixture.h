@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/device.h"
 #include "platform/gfx/headless_presenter.h"
 #include "platform/gfx/math3d.h"
+#include "platform/gfx/ref.h"
 
 namespace gfx_test {
 
@@ -50,7 +52,7 @@ class DeviceFixture {
   public:
     explicit DeviceFixture(uint32_t width = 8, uint32_t height = 8, bool depth = false)
         : presenter_(width, height) {
-        d3d_ = gfx::direct3DCreate(220);
+        d3d_ = gfx::Ref<gfx::Direct3D>::adopt(gfx::direct3DCreate(220));
         gfx::PresentParameters pp{};
         pp.windowed = 1;
         pp.swapEffect = gfx::kSwapEffectDiscard;
@@ -58,7 +60,7 @@ class DeviceFixture {
         pp.enableAutoDepthStencil = depth ? 1 : 0;
         pp.autoDepthStencilFormat = gfx::Format::D16;
         EXPECT_EQ(d3d_->createDevice(0, gfx::kDeviceTypeHal, &presenter_,
-                                     gfx::kCreateMixedVertexProcessing, &pp, &device_),
+                                     gfx::kCreateMixedVertexProcessing, &pp, device_.put()),
                   gfx::kOk);
         width_ = width;
         height_ = height;
@@ -73,15 +75,10 @@ class DeviceFixture {
         device_->setTextureStageState(0, gfx::tss::kAlphaOp, gfx::kTopModulate);
         device_->setVertexShader(gfx::kFvfXyzDiffuseTex1);
     }
-    ~DeviceFixture() {
-        for (gfx::Texture* t : textures_) t->release();
-        if (device_) device_->release();
-        if (d3d_) d3d_->release();
-    }
     DeviceFixture(const DeviceFixture&) = delete;
     DeviceFixture& operator=(const DeviceFixture&) = delete;
 
-    gfx::Device* device() { return device_; }
+    gfx::Device* device() { return device_.get(); }
     gfx::HeadlessPresenter& presenter() { return presenter_; }
 
     void clear(uint32_t colour) { device_->clear(0, nullptr, gfx::kClearTarget, colour, 1.0f, 0); }
@@ -98,8 +95,10 @@ class DeviceFixture {
     // An A8R8G8B8 texture with the given texels, bound to stage 0.
     gfx::Texture* texture(uint32_t w, uint32_t h, const std::vector<uint32_t>& texels,
                           gfx::Format format = gfx::Format::A8R8G8B8) {
-        gfx::Texture* t = nullptr;
-        EXPECT_EQ(device_->createTexture(w, h, 1, 0, format, gfx::Pool::Managed, &t), gfx::kOk);
+        gfx::Ref<gfx::Texture> owned;
+        EXPECT_EQ(device_->createTexture(w, h, 1, 0, format, gfx::Pool::Managed, owned.put()),
+                  gfx::kOk);
+        gfx::Texture* t = owned.get();
         gfx::LockedRect lr{};
         EXPECT_EQ(t->lockRect(0, &lr), gfx::kOk);
         for (uint32_t y = 0; y < h; ++y) {
@@ -115,7 +114,7 @@ class DeviceFixture {
         }
         EXPECT_EQ(t->unlockRect(0), gfx::kOk);
         device_->setTexture(0, t);
-        textures_.push_back(t);
+        textures_.push_back(std::move(owned));
         return t;
     }
 
@@ -151,9 +150,9 @@ class DeviceFixture {
 
   private:
     gfx::HeadlessPresenter presenter_;
-    gfx::Direct3D* d3d_ = nullptr;
-    gfx::Device* device_ = nullptr;
-    std::vector<gfx::Texture*> textures_;
+    gfx::Ref<gfx::Direct3D> d3d_;
+    gfx::Ref<gfx::Device> device_;
+    std::vector<gfx::Ref<gfx::Texture>> textures_;
     uint32_t width_ = 0, height_ = 0;
 };
 
