@@ -44,16 +44,15 @@ std::string sizes(std::vector<std::pair<int, int>> exceptions, size_t length = 2
 // A font on a screen of 128 x 64 (or the size given) with a 256 x 256 sheet (16 x 16 cells).
 struct FontScene {
     TestDevice device;
-    gfx::Texture* sheet =
+    gfx::Ref<gfx::Texture> sheet =
         makeTexture(device.device(), 256, 256, gfx::Format::A8R8G8B8,
                     [](uint32_t x, uint32_t y) { return glyphColour(y / 16 * 16 + x / 16); });
     kzt::BitmapFont font;
     explicit FontScene(int32_t width = 128, int32_t height = 64)
         : device(static_cast<uint32_t>(width), static_cast<uint32_t>(height)) {
         font.createVertexBuffer(device.device(), width, height);
-        font.setTexture(sheet);
+        font.setTexture(sheet.get());
     }
-    ~FontScene() { sheet->release(); }
 };
 
 TEST(BitmapFontTest, GlyphCellsOfTheSheet) {
@@ -75,13 +74,13 @@ TEST(BitmapFontTest, GlyphCellsOfTheSheet) {
     EXPECT_EQ(scene.font.vertices()[3].x, 16.0f);
     EXPECT_TRUE(scene.font.setTexture(nullptr));  // the cell size stays
     EXPECT_EQ(scene.font.cellWidth(), 16);
-    gfx::Texture* small = makeTexture(scene.device.device(), 128, 64, gfx::Format::A4R4G4B4,
-                                      [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
-    EXPECT_TRUE(scene.font.setTexture(small));
+    const gfx::Ref<gfx::Texture> small =
+        makeTexture(scene.device.device(), 128, 64, gfx::Format::A4R4G4B4,
+                    [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    EXPECT_TRUE(scene.font.setTexture(small.get()));
     EXPECT_EQ(scene.font.cellWidth(), 8);
     EXPECT_EQ(scene.font.cellHeight(), 4);
     scene.font.setTexture(nullptr);
-    small->release();
 }
 
 TEST(BitmapFontTest, VertexBufferNeedsTheDeviceAndResetsTheAdvances) {

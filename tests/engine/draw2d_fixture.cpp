@@ -60,11 +60,12 @@ bool TestDevice::writePng(const std::string& path) const {
     return gfx::writePngFile(path, bb.pixels, bb.width, bb.height, bb.pitch);
 }
 
-gfx::Texture* makeTexture(gfx::Device* device, uint32_t width, uint32_t height, gfx::Format format,
-                          const std::function<uint32_t(uint32_t x, uint32_t y)>& argb) {
-    gfx::Texture* texture = nullptr;
+gfx::Ref<gfx::Texture> makeTexture(gfx::Device* device, uint32_t width, uint32_t height,
+                                   gfx::Format format,
+                                   const std::function<uint32_t(uint32_t x, uint32_t y)>& argb) {
+    gfx::Ref<gfx::Texture> texture;
     if (!gfx::succeeded(
-            device->createTexture(width, height, 1, 0, format, gfx::Pool::Managed, &texture)))
+            device->createTexture(width, height, 1, 0, format, gfx::Pool::Managed, texture.put())))
         throw std::runtime_error("texture creation failed");
     gfx::LockedRect locked{};
     if (!gfx::succeeded(texture->lockRect(0, &locked))) throw std::runtime_error("lock failed");

@@ -38,8 +38,9 @@ class TestDevice {
 
 // A texture of the device whose level 0 is filled from argb(x, y) (format 21, or converted to
 // 25 or 26 by cutting channels to their top bits). The caller owns the one reference.
-gfx::Texture* makeTexture(gfx::Device* device, uint32_t width, uint32_t height, gfx::Format format,
-                          const std::function<uint32_t(uint32_t x, uint32_t y)>& argb);
+gfx::Ref<gfx::Texture> makeTexture(gfx::Device* device, uint32_t width, uint32_t height,
+                                   gfx::Format format,
+                                   const std::function<uint32_t(uint32_t x, uint32_t y)>& argb);
 
 // An uncompressed 32-bit TGA, rows from the top, pixels from argb(x, y). A header's size can
 // be given apart from the pixels written (for refused sizes).

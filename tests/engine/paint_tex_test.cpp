@@ -292,23 +292,24 @@ TEST(PaintTexTest, PixelOperationsOutsideALockOrInTheWrongWidthDoNothing) {
 
 TEST(PaintTexTest, EntriesHoldTheirOwnReferences) {
     TestDevice device(16, 16);
-    gfx::Texture* tile = draw2d_test::makeTexture(device.device(), 32, 16, gfx::Format::A1R5G5B5,
-                                                  [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    gfx::Ref<gfx::Texture> tile =
+        draw2d_test::makeTexture(device.device(), 32, 16, gfx::Format::A1R5G5B5,
+                                 [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     {
         kzt::PaintTex paint;
         ASSERT_TRUE(paint.createList(2, device.device()));
-        ASSERT_TRUE(paint.setTexture(0, tile));
+        ASSERT_TRUE(paint.setTexture(0, tile.get()));
         EXPECT_EQ(paint.entry(0).format, gfx::Format::A1R5G5B5);
         EXPECT_EQ(paint.entry(0).width, 32);
         EXPECT_EQ(paint.entry(0).height, 16);
         EXPECT_EQ(tile->addRef(), 3u);  // ours, the entry's, this probe
         tile->release();
-        ASSERT_TRUE(paint.setTexture(1, tile));
+        ASSERT_TRUE(paint.setTexture(1, tile.get()));
         ASSERT_TRUE(paint.setTexture(1, nullptr));  // clearing gives its reference back
         EXPECT_EQ(tile->addRef(), 3u);
         tile->release();
-    }  // the table releases entry 0's reference
-    EXPECT_EQ(tile->release(), 0u);
+    }                                         // the table releases entry 0's reference
+    EXPECT_EQ(tile.detach()->release(), 0u);  // ours was the last
 }
 
 TEST(PaintTexTest, RefusalsAndMessages) {
@@ -346,13 +347,15 @@ TEST(PaintTexTest, APaintedTransparentDiscShowsWhatIsBehind) {
     // A red tile (one alpha bit) over a blue background; a crater painted in (0, 0, 0, 0)
     // lets the blue through exactly where the disc is.
     TestDevice device(64, 64);
-    gfx::Texture* back = draw2d_test::makeTexture(device.device(), 64, 64, gfx::Format::A8R8G8B8,
-                                                  [](uint32_t, uint32_t) { return 0xFF0000FFu; });
-    gfx::Texture* tile = draw2d_test::makeTexture(device.device(), 64, 64, gfx::Format::A1R5G5B5,
-                                                  [](uint32_t, uint32_t) { return 0xFFFF0000u; });
+    const gfx::Ref<gfx::Texture> back =
+        draw2d_test::makeTexture(device.device(), 64, 64, gfx::Format::A8R8G8B8,
+                                 [](uint32_t, uint32_t) { return 0xFF0000FFu; });
+    gfx::Ref<gfx::Texture> tile =
+        draw2d_test::makeTexture(device.device(), 64, 64, gfx::Format::A1R5G5B5,
+                                 [](uint32_t, uint32_t) { return 0xFFFF0000u; });
     kzt::PaintTex paint;
     ASSERT_TRUE(paint.createList(1, device.device()));
-    ASSERT_TRUE(paint.setTexture(0, tile));
+    ASSERT_TRUE(paint.setTexture(0, tile.get()));
     ASSERT_TRUE(paint.lock(0));
     paint.fillCircle(20, 30, 10, 0, 0, 0, 0);
     paint.unlock();
@@ -360,8 +363,8 @@ TEST(PaintTexTest, APaintedTransparentDiscShowsWhatIsBehind) {
     kzt::SpriteBatch batch;
     batch.createVertexBuffer(device.device(), 64, 64);
     ASSERT_TRUE(batch.createSprites(2));
-    ASSERT_TRUE(batch.setSprite(0, back, 1, 1, 0, 0));
-    ASSERT_TRUE(batch.setSprite(1, tile, 1, 1, 0, 0));
+    ASSERT_TRUE(batch.setSprite(0, back.get(), 1, 1, 0, 0));
+    ASSERT_TRUE(batch.setSprite(1, tile.get(), 1, 1, 0, 0));
     ASSERT_TRUE(batch.draw(0, 0, 0, 0, 0, 0xFFFFFFFF, 0.0f, 255, 0.0f, 0.0f, false));
     ASSERT_TRUE(batch.draw(1, 0, 0, 0, 0, 0xFFFFFFFF, 0.0f, 255, 0.0f, 0.0f, false));
 
@@ -375,8 +378,6 @@ TEST(PaintTexTest, APaintedTransparentDiscShowsWhatIsBehind) {
             wrong += device.rgb(x, y) != (disc.count({x, y}) ? 0x0000FFu : 0xFF0000u);
     EXPECT_EQ(wrong, 0u);
     paint.setTexture(0, nullptr);
-    tile->release();
-    back->release();
 }
 
 }  // namespace

@@ -107,18 +107,19 @@ class SpriteBatchTest : public ::testing::Test {
 };
 
 TEST_F(SpriteBatchTest, SlotsTakeTheirCellSizeFromTheTexture) {
-    gfx::Texture* sheet = makeTexture(device.device(), 256, 64, gfx::Format::A8R8G8B8,
-                                      [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    const gfx::Ref<gfx::Texture> sheet =
+        makeTexture(device.device(), 256, 64, gfx::Format::A8R8G8B8,
+                    [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     kzt::SpriteBatch batch;
     ASSERT_TRUE(batch.createSprites(3));
-    ASSERT_TRUE(batch.setSprite(0, sheet, 4, 2, 0, 0));
+    ASSERT_TRUE(batch.setSprite(0, sheet.get(), 4, 2, 0, 0));
     EXPECT_EQ(batch.sprite(0).frameWidth, 64);
     EXPECT_EQ(batch.sprite(0).frameHeight, 32);
     EXPECT_FLOAT_EQ(batch.sprite(0).columnStep, 0.25f);
     EXPECT_FLOAT_EQ(batch.sprite(0).rowStep, 0.5f);
-    ASSERT_TRUE(batch.setSprite(1, sheet, 3, 1, 0, 0));  // remainders dropped
+    ASSERT_TRUE(batch.setSprite(1, sheet.get(), 3, 1, 0, 0));  // remainders dropped
     EXPECT_EQ(batch.sprite(1).frameWidth, 85);
-    ASSERT_TRUE(batch.setSprite(1, sheet, 3, 1, 40, 20));
+    ASSERT_TRUE(batch.setSprite(1, sheet.get(), 3, 1, 40, 20));
     EXPECT_EQ(batch.sprite(1).frameWidth, 40);
     EXPECT_EQ(batch.sprite(1).frameHeight, 20);
     ASSERT_TRUE(batch.setSprite(1, nullptr, 2, 2, 0, 0));  // no texture: the size stays
@@ -127,15 +128,15 @@ TEST_F(SpriteBatchTest, SlotsTakeTheirCellSizeFromTheTexture) {
     EXPECT_EQ(batch.sprite(1).columns, 2);
     EXPECT_TRUE(batch.setFrameSize(2, 7, 9));
     EXPECT_EQ(batch.sprite(2).frameWidth, 7);
-    EXPECT_TRUE(batch.setTexture(2, sheet));
-    EXPECT_EQ(batch.sprite(2).texture, sheet);
+    EXPECT_TRUE(batch.setTexture(2, sheet.get()));
+    EXPECT_EQ(batch.sprite(2).texture, sheet.get());
     EXPECT_EQ(batch.sprite(2).frameWidth, 7);
-    sheet->release();
 }
 
 TEST_F(SpriteBatchTest, BadSlotsAndEmptyGridsAreRefused) {
-    gfx::Texture* sheet = makeTexture(device.device(), 16, 16, gfx::Format::A8R8G8B8,
-                                      [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    const gfx::Ref<gfx::Texture> sheet =
+        makeTexture(device.device(), 16, 16, gfx::Format::A8R8G8B8,
+                    [](uint32_t, uint32_t) { return 0xFFFFFFFFu; });
     kzt::SpriteBatch batch;
     {
         LogCapture capture;
@@ -149,10 +150,10 @@ TEST_F(SpriteBatchTest, BadSlotsAndEmptyGridsAreRefused) {
                   std::vector<std::string>{"> Vertex Buffer para sprites criado com sucesso."});
     }
     LogCapture capture;
-    EXPECT_FALSE(batch.setSprite(2, sheet, 1, 1, 0, 0));
-    EXPECT_FALSE(batch.setTexture(-1, sheet));
-    EXPECT_FALSE(batch.setSprite(0, sheet, 0, 4, 0, 0));
-    EXPECT_FALSE(batch.setSprite(0, sheet, 4, 0, 16, 16));
+    EXPECT_FALSE(batch.setSprite(2, sheet.get(), 1, 1, 0, 0));
+    EXPECT_FALSE(batch.setTexture(-1, sheet.get()));
+    EXPECT_FALSE(batch.setSprite(0, sheet.get(), 0, 4, 0, 0));
+    EXPECT_FALSE(batch.setSprite(0, sheet.get(), 4, 0, 16, 16));
     EXPECT_EQ(capture.lines(),
               (std::vector<std::string>{
                   ">WARNING: Tentativa de setar textura em sprite de indice inválido 2.",
@@ -161,10 +162,9 @@ TEST_F(SpriteBatchTest, BadSlotsAndEmptyGridsAreRefused) {
                   ">WARNING: Tentativa de setar sprite 0 com grade de 4 por 0."}));
     EXPECT_EQ(batch.sprite(0).texture, nullptr);
     // A slot that never had a grid cannot be drawn (its cells would divide by zero).
-    batch.setTexture(0, sheet);
+    batch.setTexture(0, sheet.get());
     batch.setFrameSize(0, 16, 16);
     EXPECT_FALSE(batch.draw(0, 10, 10, 3, 0, 0xFFFFFFFF, 0, 255, 0, 0, false));
-    sheet->release();
 }
 
 TEST(SpriteBatchNoDeviceTest, VertexBufferNeedsTheDevice) {
@@ -275,16 +275,15 @@ TEST(SpriteBatchScreenTest, OffScreenThresholds) {
 // A 16 x 8 cell, red in its left half and green in its right, on a 64 x 64 screen.
 struct TwoColourSprite {
     TestDevice device{64, 64};
-    gfx::Texture* texture =
+    gfx::Ref<gfx::Texture> texture =
         makeTexture(device.device(), 16, 8, gfx::Format::A8R8G8B8,
                     [](uint32_t x, uint32_t) { return x < 8 ? 0xFFFF0000u : 0xFF00FF00u; });
     kzt::SpriteBatch batch;
     TwoColourSprite() {
         batch.createVertexBuffer(device.device(), 64, 64);
         EXPECT_TRUE(batch.createSprites(1));
-        EXPECT_TRUE(batch.setSprite(0, texture, 1, 1, 0, 0));
+        EXPECT_TRUE(batch.setSprite(0, texture.get(), 1, 1, 0, 0));
     }
-    ~TwoColourSprite() { texture->release(); }
     // The pixels of the back buffer that are not black, as a text picture of rows y0..y1.
     std::string picture(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
         std::string out;
@@ -377,7 +376,7 @@ TEST(SpriteBatchDrawTest, ColourAndAlphaReachThePixels) {
 
 TEST(SpriteBatchDrawTest, BillboardIsCentredOnItsPoint) {
     TwoColourSprite s;
-    ASSERT_TRUE(s.batch.setBillboardSprite(0, s.texture, 16, 8, 1, 1));
+    ASSERT_TRUE(s.batch.setBillboardSprite(0, s.texture.get(), 16, 8, 1, 1));
     s.batch.setViewDirection(0.0f, 0.0f, 1.0f);  // facing straight along z: no turn
     s.batch.orientBillboards(false);
     ASSERT_TRUE(s.batch.drawBillboard(0, 32, 32, 0.5f, 0, 0, 0xFFFFFFFF, 0.0f, 255));

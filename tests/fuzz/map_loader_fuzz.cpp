@@ -11,6 +11,7 @@
 #include "game/battlefield.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/headless_presenter.h"
+#include "platform/gfx/ref.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/common/canvas.h"
 #include "tools/common/image_io.h"
@@ -32,27 +33,23 @@ constexpr int kCraterRadius = 40;
 class HeadlessDevice {
   public:
     HeadlessDevice() : presenter_(kScreenWidth, kScreenHeight) {
-        d3d_ = gfx::direct3DCreate(220);
+        d3d_ = gfx::Ref<gfx::Direct3D>::adopt(gfx::direct3DCreate(220));
         gfx::PresentParameters parameters{};
         parameters.windowed = 1;
         parameters.swapEffect = gfx::kSwapEffectDiscard;
         parameters.backBufferCount = 1;
         if (d3d_->createDevice(0, gfx::kDeviceTypeHal, &presenter_,
                                gfx::kCreateSoftwareVertexProcessing, &parameters,
-                               &device_) != gfx::kOk) {
+                               device_.put()) != gfx::kOk) {
             __builtin_trap();
         }
     }
-    ~HeadlessDevice() {
-        device_->release();
-        d3d_->release();
-    }
-    gfx::Device* get() { return device_; }
+    gfx::Device* get() { return device_.get(); }
 
   private:
     gfx::HeadlessPresenter presenter_;
-    gfx::Direct3D* d3d_ = nullptr;
-    gfx::Device* device_ = nullptr;
+    gfx::Ref<gfx::Direct3D> d3d_;
+    gfx::Ref<gfx::Device> device_;
 };
 
 // The members of a small valid map: member i is tile i + 1 for i < 15, then the background

@@ -7,6 +7,7 @@
 #include "platform/gfx/device.h"
 #include "platform/gfx/headless_presenter.h"
 #include "platform/gfx/image_loader.h"
+#include "platform/gfx/ref.h"
 
 namespace {
 
@@ -33,19 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gfx::ImageInfo header{};
     const bool hasHeader = gfx::succeeded(gfx::getImageInfoFromMemory(data, size, &header));
 
-    gfx::Texture* texture = nullptr;
+    gfx::Ref<gfx::Texture> texture;
     gfx::ImageInfo decoded{};
     const gfx::Result result = gfx::createTextureFromMemoryEx(
         device(), data, size, 0, 0, gfx::Format::A4R4G4B4, gfx::Pool::Managed, gfx::kFilterLinear,
-        gfx::kFilterLinear, 0xFF000000u, &decoded, &texture);
+        gfx::kFilterLinear, 0xFF000000u, &decoded, texture.put());
     if (gfx::succeeded(result)) {
         // A picture that decodes has the size its header declared, within the bound.
         if (!hasHeader || decoded.width != header.width || decoded.height != header.height ||
             decoded.width > gfx::kMaxImageSide || decoded.height > gfx::kMaxImageSide) {
             __builtin_trap();
         }
-        texture->release();
-    } else if (texture != nullptr || result == gfx::kInvalidCall) {
+    } else if (texture || result == gfx::kInvalidCall) {
         __builtin_trap();
     }
     return 0;

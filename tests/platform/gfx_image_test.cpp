@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gfx/image_loader.h"
+#include "platform/gfx/ref.h"
 #include "platform/gfx/stb_bridge.h"
 #include "tests/platform/gfx_fixture.h"
 #include "tests/support/test_support.h"
@@ -210,13 +211,14 @@ TEST(GfxImage, DecodesEachFileType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gfx::Texture* t = nullptr;
+        gfx::Ref<gfx::Texture> t;
         gfx::ImageInfo info{};
-        ASSERT_EQ(load(f.device(), c.bytes, gfx::Format::A8R8G8B8, &t, gfx::kFilterPoint, 0, &info),
-                  gfx::kOk);
+        ASSERT_EQ(
+            load(f.device(), c.bytes, gfx::Format::A8R8G8B8, t.put(), gfx::kFilterPoint, 0, &info),
+            gfx::kOk);
         EXPECT_EQ(info.width, c.picture->width);
         EXPECT_EQ(info.height, c.picture->height);
-        const auto texels = readLevel(t);
+        const auto texels = readLevel(t.get());
         ASSERT_EQ(texels.size(), c.picture->argb.size());
         for (size_t i = 0; i < texels.size(); ++i) {
             for (int ch = 0; ch < 4; ++ch) {
@@ -225,7 +227,6 @@ TEST(GfxImage, DecodesEachFileType) {
                 EXPECT_LE(std::abs(got - want), c.tolerance) << "texel " << i << " channel " << ch;
             }
         }
-        t->release();
     }
 }
 
@@ -233,16 +234,15 @@ TEST(GfxImage, RleTgaWithLongRunsDecodes) {
     DeviceFixture f;
     Picture p{200, 3, std::vector<uint32_t>(600, 0x80FF0000u)};
     p.argb[5] = 0xFF00FF00u;
-    gfx::Texture* t = nullptr;
-    ASSERT_EQ(load(f.device(), makeTga(p, true), gfx::Format::A8R8G8B8, &t, gfx::kFilterNone),
+    gfx::Ref<gfx::Texture> t;
+    ASSERT_EQ(load(f.device(), makeTga(p, true), gfx::Format::A8R8G8B8, t.put(), gfx::kFilterNone),
               gfx::kOk);
-    const auto texels = readLevel(t);  // 256 x 4, the image in the top-left corner
+    const auto texels = readLevel(t.get());  // 256 x 4, the image in the top-left corner
     EXPECT_EQ(texels[5], 0xFF00FF00u);
     EXPECT_EQ(texels[199], 0x80FF0000u);
     EXPECT_EQ(texels[2 * 256 + 150], 0x80FF0000u);
     EXPECT_EQ(texels[200], 0u);
     EXPECT_EQ(texels[3 * 256], 0u);
-    t->release();
 }
 
 TEST(GfxImage, TexturesAreThePowerOfTwoAboveTheImage) {
@@ -250,11 +250,11 @@ TEST(GfxImage, TexturesAreThePowerOfTwoAboveTheImage) {
     const Picture p = pattern(3, 5, true);
     const Bytes tga = makeTga(p, false);
 
-    gfx::Texture* t = nullptr;
-    ASSERT_EQ(load(f.device(), tga, gfx::Format::A8R8G8B8, &t, gfx::kFilterPoint), gfx::kOk);
+    gfx::Ref<gfx::Texture> t;
+    ASSERT_EQ(load(f.device(), tga, gfx::Format::A8R8G8B8, t.put(), gfx::kFilterPoint), gfx::kOk);
     EXPECT_EQ(t->width(), 4u);
     EXPECT_EQ(t->height(), 8u);
-    auto texels = readLevel(t);
+    auto texels = readLevel(t.get());
     // Point: each texel centre maps back into the image: floor((x + 0.5) * 3 / 4).
     for (uint32_t y = 0; y < 8; ++y) {
         for (uint32_t x = 0; x < 4; ++x) {
@@ -263,11 +263,10 @@ TEST(GfxImage, TexturesAreThePowerOfTwoAboveTheImage) {
             EXPECT_EQ(texels[y * 4 + x], p.argb[sy * 3 + sx]) << x << "," << y;
         }
     }
-    t->release();
 
     // Linear: within one step of the ideal bilinear value, edges clamped.
-    ASSERT_EQ(load(f.device(), tga, gfx::Format::A8R8G8B8, &t, gfx::kFilterLinear), gfx::kOk);
-    texels = readLevel(t);
+    ASSERT_EQ(load(f.device(), tga, gfx::Format::A8R8G8B8, t.put(), gfx::kFilterLinear), gfx::kOk);
+    texels = readLevel(t.get());
     for (uint32_t y = 0; y < 8; ++y) {
         for (uint32_t x = 0; x < 4; ++x) {
             const double sx = std::clamp((x + 0.5) * 3 / 4 - 0.5, 0.0, 2.0);
@@ -286,15 +285,13 @@ TEST(GfxImage, TexturesAreThePowerOfTwoAboveTheImage) {
             }
         }
     }
-    t->release();
 
     // No filter: the image in the top-left corner, transparent black around it.
-    ASSERT_EQ(load(f.device(), tga, gfx::Format::A8R8G8B8, &t, gfx::kFilterNone), gfx::kOk);
-    texels = readLevel(t);
+    ASSERT_EQ(load(f.device(), tga, gfx::Format::A8R8G8B8, t.put(), gfx::kFilterNone), gfx::kOk);
+    texels = readLevel(t.get());
     EXPECT_EQ(texels[4 * 4 + 2], p.argb[4 * 3 + 2]);
     EXPECT_EQ(texels[0 * 4 + 3], 0u);
     EXPECT_EQ(texels[7 * 4 + 0], 0u);
-    t->release();
 }
 
 TEST(GfxImage, ConversionKeepsTheTopBitsOfEachChannel) {
@@ -327,39 +324,37 @@ TEST(GfxImage, ConversionKeepsTheTopBitsOfEachChannel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.format));
-        gfx::Texture* t = nullptr;
-        ASSERT_EQ(load(f.device(), tga, c.format, &t), gfx::kOk);
-        const auto texels = readLevel(t);
+        gfx::Ref<gfx::Texture> t;
+        ASSERT_EQ(load(f.device(), tga, c.format, t.put()), gfx::kOk);
+        const auto texels = readLevel(t.get());
         for (size_t i = 0; i < colours.size(); ++i) {
             const uint32_t v = colours[i];
             EXPECT_EQ(texels[i], c.pack(v >> 24, (v >> 16) & 255, (v >> 8) & 255, v & 255))
                 << std::hex << v;
         }
-        t->release();
     }
 }
 
 TEST(GfxImage, ColourKeyBecomesTransparentBlack) {
     DeviceFixture f;
     const Picture p{2, 2, {0xFFFF00FFu, 0xFF00FF00u, 0x80FF00FFu, 0xFFFF00FFu}};
-    gfx::Texture* t = nullptr;
-    ASSERT_EQ(load(f.device(), makeTga(p, false), gfx::Format::A8R8G8B8, &t, gfx::kFilterPoint,
+    gfx::Ref<gfx::Texture> t;
+    ASSERT_EQ(load(f.device(), makeTga(p, false), gfx::Format::A8R8G8B8, t.put(), gfx::kFilterPoint,
                    0xFFFF00FFu),
               gfx::kOk);
     // Only exact matches, alpha included.
-    EXPECT_EQ(readLevel(t), (std::vector<uint32_t>{0u, 0xFF00FF00u, 0x80FF00FFu, 0u}));
-    t->release();
+    EXPECT_EQ(readLevel(t.get()), (std::vector<uint32_t>{0u, 0xFF00FF00u, 0x80FF00FFu, 0u}));
 }
 
 TEST(GfxImage, MipLevelsAverageTheLevelAbove) {
     DeviceFixture f;
     const Picture p = pattern(4, 4, true);
-    gfx::Texture* t = nullptr;
-    ASSERT_EQ(load(f.device(), makeTga(p, false), gfx::Format::A8R8G8B8, &t, gfx::kFilterPoint, 0,
-                   nullptr, 0),
+    gfx::Ref<gfx::Texture> t;
+    ASSERT_EQ(load(f.device(), makeTga(p, false), gfx::Format::A8R8G8B8, t.put(), gfx::kFilterPoint,
+                   0, nullptr, 0),
               gfx::kOk);
     ASSERT_EQ(t->levelCount(), 3u);
-    const auto level1 = readLevel(t, 1);
+    const auto level1 = readLevel(t.get(), 1);
     ASSERT_EQ(level1.size(), 4u);
     for (uint32_t y = 0; y < 2; ++y) {
         for (uint32_t x = 0; x < 2; ++x) {
@@ -374,58 +369,57 @@ TEST(GfxImage, MipLevelsAverageTheLevelAbove) {
             }
         }
     }
-    t->release();
 }
 
 TEST(GfxImage, ResultsTellTheCauseApart) {
     DeviceFixture f;
     gfx::Device* d = f.device();
     const Bytes good = makeTga(pattern(4, 4, false), false);
-    gfx::Texture* t = nullptr;
-    EXPECT_EQ(load(nullptr, good, gfx::Format::A8R8G8B8, &t), gfx::kInvalidCall);
+    gfx::Ref<gfx::Texture> t;
+    EXPECT_EQ(load(nullptr, good, gfx::Format::A8R8G8B8, t.put()), gfx::kInvalidCall);
     EXPECT_EQ(
         gfx::createTextureFromMemoryEx(d, good.data(), good.size(), 1, 0, gfx::Format::A8R8G8B8,
                                        gfx::Pool::Managed, 2, 2, 0, nullptr, nullptr),
         gfx::kInvalidCall);
-    EXPECT_EQ(load(d, good, gfx::Format::R8G8B8, &t), gfx::kInvalidCall);
-    EXPECT_EQ(load(d, good, gfx::Format::A8R8G8B8, &t, 77), gfx::kInvalidCall);  // no such filter
-    EXPECT_EQ(load(d, Bytes{}, gfx::Format::A8R8G8B8, &t), gfx::kInvalidData);
+    EXPECT_EQ(load(d, good, gfx::Format::R8G8B8, t.put()), gfx::kInvalidCall);
+    EXPECT_EQ(load(d, good, gfx::Format::A8R8G8B8, t.put(), 77),
+              gfx::kInvalidCall);  // no such filter
+    EXPECT_EQ(load(d, Bytes{}, gfx::Format::A8R8G8B8, t.put()), gfx::kInvalidData);
     const std::string text = "not an image at all, just some words";
-    EXPECT_EQ(load(d, Bytes(text.begin(), text.end()), gfx::Format::A8R8G8B8, &t),
+    EXPECT_EQ(load(d, Bytes(text.begin(), text.end()), gfx::Format::A8R8G8B8, t.put()),
               gfx::kInvalidData);
-    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(t.get(), nullptr);
     // Wider than any texture: refused from the header, before pixels are allocated.
-    EXPECT_EQ(load(d, makeBmp(pattern(2, 2, false), 9000), gfx::Format::A8R8G8B8, &t),
+    EXPECT_EQ(load(d, makeBmp(pattern(2, 2, false), 9000), gfx::Format::A8R8G8B8, t.put()),
               gfx::kInvalidData);
     // Texture memory exhausted.
     const size_t budget = gfx::textureMemoryBudget();
     gfx::setTextureMemoryBudget(gfx::textureMemoryInUse() + 16);
-    EXPECT_EQ(load(d, good, gfx::Format::A8R8G8B8, &t), gfx::kOutOfVideoMemory);
+    EXPECT_EQ(load(d, good, gfx::Format::A8R8G8B8, t.put()), gfx::kOutOfVideoMemory);
     gfx::setTextureMemoryBudget(budget);
-    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(t.get(), nullptr);
 
     // Files: read through the Windows-style path helper; a missing file is invalid data.
     testing_support::TempDir dir;
     testing_support::writeFile(dir / "pic.tga", std::string(good.begin(), good.end()));
     EXPECT_EQ(
         gfx::createTextureFromFileEx(d, (dir / "pic.tga").string(), 1, 0, gfx::Format::A1R5G5B5,
-                                     gfx::Pool::Managed, 2, 2, 0, nullptr, &t),
+                                     gfx::Pool::Managed, 2, 2, 0, nullptr, t.put()),
         gfx::kOk);
-    ASSERT_NE(t, nullptr);
-    t->release();
+    ASSERT_NE(t.get(), nullptr);
     EXPECT_EQ(
         gfx::createTextureFromFileEx(d, (dir / "missing.tga").string(), 1, 0, gfx::Format::A1R5G5B5,
-                                     gfx::Pool::Managed, 2, 2, 0, nullptr, &t),
+                                     gfx::Pool::Managed, 2, 2, 0, nullptr, t.put()),
         gfx::kInvalidData);
-    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(t.get(), nullptr);
 
-    EXPECT_EQ(
-        gfx::createBlankTexture(nullptr, 4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &t),
-        gfx::kInvalidCall);
-    ASSERT_EQ(gfx::createBlankTexture(d, 4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, &t),
-              gfx::kOk);
-    EXPECT_EQ(readLevel(t), std::vector<uint32_t>(16, 0u));
-    t->release();
+    EXPECT_EQ(gfx::createBlankTexture(nullptr, 4, 4, 1, 0, gfx::Format::A8R8G8B8,
+                                      gfx::Pool::Managed, t.put()),
+              gfx::kInvalidCall);
+    ASSERT_EQ(
+        gfx::createBlankTexture(d, 4, 4, 1, 0, gfx::Format::A8R8G8B8, gfx::Pool::Managed, t.put()),
+        gfx::kOk);
+    EXPECT_EQ(readLevel(t.get()), std::vector<uint32_t>(16, 0u));
 }
 
 // Headers alone, declaring `width` x `height`, followed by `dataBytes` zero bytes.
@@ -485,18 +479,17 @@ TEST(GfxImage, PicturesAreRefusedFromTheirHeader) {
         EXPECT_EQ(info.width, c.width);
         EXPECT_EQ(info.height, c.height);
         const size_t inUse = gfx::textureMemoryInUse();
-        gfx::Texture* t = nullptr;
-        EXPECT_EQ(load(f.device(), c.bytes, gfx::Format::A8R8G8B8, &t), gfx::kInvalidData);
-        EXPECT_EQ(t, nullptr);
+        gfx::Ref<gfx::Texture> t;
+        EXPECT_EQ(load(f.device(), c.bytes, gfx::Format::A8R8G8B8, t.put()), gfx::kInvalidData);
+        EXPECT_EQ(t.get(), nullptr);
         EXPECT_EQ(gfx::textureMemoryInUse(), inUse);
     }
     // The largest side taken, with the bytes it needs, decodes.
-    gfx::Texture* t = nullptr;
+    gfx::Ref<gfx::Texture> t;
     ASSERT_EQ(load(f.device(), makeTga(Picture{4096, 1, std::vector<uint32_t>(4096, ~0u)}, true),
-                   gfx::Format::A8R8G8B8, &t),
+                   gfx::Format::A8R8G8B8, t.put()),
               gfx::kOk);
     EXPECT_EQ(t->width(), 4096u);
-    t->release();
 
     gfx::ImageInfo info{};
     const std::string text = "no picture";
@@ -512,17 +505,16 @@ TEST(GfxImage, TheContentPicksTheDecoder) {
     const Bytes jpeg = makeJpeg(flat);
     testing_support::TempDir dir;
     testing_support::writeFile(dir / "photo.tga", std::string(jpeg.begin(), jpeg.end()));
-    gfx::Texture* t = nullptr;
-    ASSERT_EQ(gfx::createTextureFromFileEx(f.device(), (dir / "photo.tga").string(), 1, 0,
-                                           gfx::Format::A8R8G8B8, gfx::Pool::Managed,
-                                           gfx::kFilterPoint, gfx::kFilterPoint, 0, nullptr, &t),
+    gfx::Ref<gfx::Texture> t;
+    ASSERT_EQ(gfx::createTextureFromFileEx(
+                  f.device(), (dir / "photo.tga").string(), 1, 0, gfx::Format::A8R8G8B8,
+                  gfx::Pool::Managed, gfx::kFilterPoint, gfx::kFilterPoint, 0, nullptr, t.put()),
               gfx::kOk);
-    EXPECT_LE(std::abs(static_cast<int>(gfx_test::ch(readLevel(t)[0], 1)) - 0x78), 3);
-    t->release();
+    EXPECT_LE(std::abs(static_cast<int>(gfx_test::ch(readLevel(t.get())[0], 1)) - 0x78), 3);
 
     const Bytes cut(jpeg.begin(), jpeg.end() - 4);  // the end marker and the last coded bytes
-    EXPECT_EQ(load(f.device(), cut, gfx::Format::A8R8G8B8, &t), gfx::kInvalidData);
-    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(load(f.device(), cut, gfx::Format::A8R8G8B8, t.put()), gfx::kInvalidData);
+    EXPECT_EQ(t.get(), nullptr);
 }
 
 // Damaged files never crash or read outside their bytes: every truncation and many single-bit
@@ -547,13 +539,12 @@ TEST(GfxImage, TruncatedAndCorruptFilesFailCleanly) {
             // Copied to a buffer of exactly that size, so the sanitizer sees any overread.
             std::unique_ptr<uint8_t[]> exact(new uint8_t[std::max<size_t>(bytes.size(), 1)]);
             if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
-            gfx::Texture* t = nullptr;
+            gfx::Ref<gfx::Texture> t;
             const gfx::Result r = gfx::createTextureFromMemoryEx(
                 f.device(), exact.get(), bytes.size(), 1, 0, gfx::Format::A4R4G4B4,
-                gfx::Pool::Managed, gfx::kFilterLinear, gfx::kFilterLinear, 0, nullptr, &t);
+                gfx::Pool::Managed, gfx::kFilterLinear, gfx::kFilterLinear, 0, nullptr, t.put());
             EXPECT_TRUE(r == gfx::kOk || r == gfx::kInvalidData) << std::hex << r;
-            EXPECT_EQ(t != nullptr, r == gfx::kOk);
-            if (t) t->release();
+            EXPECT_EQ(static_cast<bool>(t), r == gfx::kOk);
         };
         for (size_t len = 0; len < c.bytes.size(); len += (len < 64 ? 1 : 7)) {
             check(Bytes(c.bytes.begin(), c.bytes.begin() + static_cast<std::ptrdiff_t>(len)));
