@@ -3,7 +3,9 @@
 #include <time.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "game/angles.h"
 #include "game/damage.h"
@@ -21,6 +23,7 @@ constexpr int32_t kStrengthSamples = 21;
 constexpr float kLowestStrength = 10.0f;
 constexpr float kHighestStrength = 100.0f;
 constexpr int32_t kRefineSamples = 5;
+constexpr int32_t kZoomLevels = 3;  // finer grids tried while no shot reaches the target
 // Easy looks at fewer shots: a coarser grid, and nothing finer.
 constexpr int32_t kCarelessAimSamples = 5;
 constexpr int32_t kCarelessStrengthSamples = 7;
@@ -28,6 +31,10 @@ constexpr float kDriveReserve = 2.0f;  // pixels of fuel kept to turn towards th
 constexpr float kAimRate = 0.2f;       // radians per second, as the human turns
 constexpr float kChargeRate = 30.0f;   // strength per second, as the human charges
 constexpr float kStuckSeconds = 0.5f;  // driving that moves nothing this long ends
+// The damaging shots of the finer search are weighed against the aiming error: each is flown
+// again at these fractions of the error on each axis, the midpoints of three equal parts of a
+// uniform error, so the mean estimates the damage to expect.
+constexpr float kErrorSamples[] = {-2.0f / 3.0f, 0.0f, 2.0f / 3.0f};
 
 struct AimingError {
     float strengthShare;  // the strength is off by up to this share
@@ -44,6 +51,20 @@ AimingError aimingErrorOf(Difficulty difficulty) {
             break;
     }
     return {0.05f, 2.5f};
+}
+
+// `shot` with its strength off by `strengthUnits` and its aim by `aimUnits` of `error` (each
+// -1 to 1), kept within strengths 0 to 100 and the aim range `lowest` to `highest` (radians).
+struct Aimed {
+    float aim;
+    float strength;
+};
+Aimed offBy(Aimed shot, AimingError error, float strengthUnits, float aimUnits, float lowest,
+            float highest) {
+    const float strength = shot.strength * (1.0f + error.strengthShare * strengthUnits);
+    const float aim = shot.aim + toRadians(error.degrees * aimUnits);
+    return {std::fmin(highest, std::fmax(lowest, aim)),
+            std::fmin(kHighestStrength, std::fmax(0.0f, strength))};
 }
 
 bool inPlay(const Player& player) {
@@ -102,6 +123,7 @@ class ShotSearch {
           shooter_(shooter),
           anyTarget_(difficulty == Difficulty::Hard),
           carelessAim_(difficulty == Difficulty::Easy),
+          error_(aimingErrorOf(difficulty)),
           nearest_(nearestOpponent(players_, shooter)),
           dt_(dt),
           maxSteps_(static_cast<int32_t>(kFlightSeconds / dt)) {
@@ -121,8 +143,9 @@ class ShotSearch {
             if (facing == towards || !carelessAim_) coarse(facing);
         }
         if (carelessAim_) return planFrom(forTarget_);
-        refine(forTarget_);
-        if (forTarget_.outcome.damage == 0) refine(forAny_);
+        zoomIn(forTarget_);
+        allowForError();
+        if (forTarget_.outcome.damage == 0) zoomIn(forAny_);
         return planFrom(forTarget_.outcome.damage > 0 ? forTarget_ : forAny_);
     }
 
@@ -153,11 +176,22 @@ class ShotSearch {
         }
     }
 
-    // A finer grid around `around`, each shot judged as the coarse ones.
-    void refine(Candidate around) {
-        const float aimStep = (highest_ - lowest_) / static_cast<float>(kAimSamples - 1);
+    // Finer and finer grids around the best shot so far: one for a shot that already hurts,
+    // more while every shot still misses (a far target is hit by a narrow band of shots).
+    void zoomIn(const Candidate& best) {
+        float scale = 1.0f;
+        for (int32_t level = 0; level < kZoomLevels; ++level, scale *= 0.5f) {
+            if (level > 0 && best.outcome.damage > 0) break;
+            refine(best, scale);
+        }
+    }
+
+    // A grid around `around` spanning `scale` cells of the coarse grid, each shot judged as
+    // the coarse ones.
+    void refine(Candidate around, float scale) {
+        const float aimStep = scale * (highest_ - lowest_) / static_cast<float>(kAimSamples - 1);
         const float strengthStep =
-            (kHighestStrength - kLowestStrength) / static_cast<float>(kStrengthSamples - 1);
+            scale * (kHighestStrength - kLowestStrength) / static_cast<float>(kStrengthSamples - 1);
         for (int32_t a = 0; a < kRefineSamples; ++a) {
             for (int32_t s = 0; s < kRefineSamples; ++s) {
                 const float da = (static_cast<float>(a) / (kRefineSamples - 1) - 0.5f) * aimStep;
@@ -166,20 +200,63 @@ class ShotSearch {
                 const float aim = std::fmin(highest_, std::fmax(lowest_, around.aim + da));
                 const float strength =
                     std::fmin(kHighestStrength, std::fmax(0.0f, around.strength + ds));
-                consider(around.facing, aim, strength);
+                const Candidate shot = consider(around.facing, aim, strength);
+                if (shot.outcome.allowed && shot.outcome.damage > 0) damaging_.push_back(shot);
             }
         }
     }
 
-    void consider(int32_t facing, float aim, float strength) {
+    ShellLanding fly(int32_t facing, float aim, float strength) const {
         Player probe = self_;
         probe.facing = facing;
         probe.aim = aim;
-        const ShellLanding landing =
-            predictLanding(launchShell(probe, strength), world_.environment(), dt_,
-                           world_.battlefield(), maxSteps_);
-        keepIfBetter(forTarget_, {facing, aim, strength, judge(landing, anyTarget_), true});
+        return predictLanding(launchShell(probe, strength), world_.environment(), dt_,
+                              world_.battlefield(), maxSteps_);
+    }
+
+    // Flies one shot and keeps it where it is the best so far; returns it as judged against
+    // the target.
+    Candidate consider(int32_t facing, float aim, float strength) {
+        const ShellLanding landing = fly(facing, aim, strength);
+        const Candidate forTarget{facing, aim, strength, judge(landing, anyTarget_), true};
+        keepIfBetter(forTarget_, forTarget);
         keepIfBetter(forAny_, {facing, aim, strength, judge(landing, true), true});
+        return forTarget;
+    }
+
+    // The damage to expect from `shot` at its target once the aiming error is added: the
+    // mean over a grid of errors, less any damage the shooter would do to itself.
+    float expectedDamage(const Candidate& shot) const {
+        const Player& target = *players_.playerAt(shot.outcome.target);
+        float total = 0.0f;
+        for (const float s : kErrorSamples) {
+            for (const float a : kErrorSamples) {
+                if (s == 0.0f && a == 0.0f) {  // the shot itself, flown already
+                    total += static_cast<float>(shot.outcome.damage);
+                    continue;
+                }
+                const Aimed off = offBy({shot.aim, shot.strength}, error_, s, a, lowest_, highest_);
+                const ShellLanding landing = fly(shot.facing, off.aim, off.strength);
+                if (landing.end != ShellState::Hit) continue;
+                total +=
+                    static_cast<float>(damageAt(distanceToVehicle(target, landing.x, landing.y)) -
+                                       damageAt(distanceToVehicle(self_, landing.x, landing.y)));
+            }
+        }
+        return total / static_cast<float>(std::size(kErrorSamples) * std::size(kErrorSamples));
+    }
+
+    // Of the damaging shots the finer search found, the one that does the most damage once
+    // the aiming error is added: a shot that only hits when aimed exactly is a poor choice.
+    void allowForError() {
+        float best = 0.0f;
+        for (const Candidate& shot : damaging_) {
+            const float expected = expectedDamage(shot);
+            if (expected > best) {
+                best = expected;
+                forTarget_ = shot;
+            }
+        }
     }
 
     static void keepIfBetter(Candidate& best, const Candidate& candidate) {
@@ -214,6 +291,7 @@ class ShotSearch {
     int32_t shooter_;
     bool anyTarget_;
     bool carelessAim_;
+    AimingError error_;
     int32_t nearest_;
     float dt_;
     int32_t maxSteps_;
@@ -221,6 +299,7 @@ class ShotSearch {
     float highest_ = 0.0f;
     Candidate forTarget_;
     Candidate forAny_;
+    std::vector<Candidate> damaging_;  // damaging shots of the finer search
 };
 
 // CPU time of this thread: what a decision costs, whatever else the machine does.
@@ -265,11 +344,14 @@ void ComputerPlayer::addAimingError(World& world) {
     const AimingError error = aimingErrorOf(difficulty_);
     const Player& me = *world.players().playerAt(self_);
     const AimRange& range = aimRangeOf(me.vehicle);
-    plan_.strength *= 1.0f + error.strengthShare * randomUnit(world.random());
-    plan_.strength = std::fmin(kHighestStrength, std::fmax(0.0f, plan_.strength));
-    plan_.aim += toRadians(error.degrees * randomUnit(world.random()));
-    plan_.aim = std::fmin(toRadians(static_cast<float>(range.highest)),
-                          std::fmax(toRadians(static_cast<float>(range.lowest)), plan_.aim));
+    // The strength's error is drawn first, then the aim's.
+    const float strengthUnits = randomUnit(world.random());
+    const float aimUnits = randomUnit(world.random());
+    const Aimed off = offBy({plan_.aim, plan_.strength}, error, strengthUnits, aimUnits,
+                            toRadians(static_cast<float>(range.lowest)),
+                            toRadians(static_cast<float>(range.highest)));
+    plan_.aim = off.aim;
+    plan_.strength = off.strength;
 }
 
 Controls ComputerPlayer::controls(World& world, float fuel, float dt) {

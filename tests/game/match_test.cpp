@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "game/angles.h"
+#include "game/computer_player.h"
 #include "game/damage.h"
 #include "game/match.h"
+#include "game/shell_flight.h"
+#include "game/vehicle_catalogue.h"
 #include "game/world.h"
 #include "tests/game/game_fixtures.h"
 
@@ -169,6 +174,46 @@ TEST(MatchComputers, HardHitsAReachableTargetWithoutWind) {
     ASSERT_TRUE(world.events().impact) << "the computer fired and the shell landed";
     EXPECT_LT(world.players().playerAt(1)->energy, shellcast::kFullEnergy);
     EXPECT_EQ(world.players().playerAt(0)->energy, shellcast::kFullEnergy);
+}
+
+// Where the shot `plan` of `shooter` lands with its strength off by `strengthShare` and its aim
+// by `degrees` (kept within the vehicle's aim range, as a computer's aim is): the damage it then
+// does to the plan's target.
+int32_t damageWhenOff(const World& world, int32_t shooter, const shellcast::ShotPlan& plan,
+                      float strengthShare, float degrees) {
+    shellcast::Player probe = *world.players().playerAt(shooter);
+    probe.facing = plan.facing;
+    const shellcast::AimRange& range = shellcast::aimRangeOf(probe.vehicle);
+    probe.aim = std::clamp(plan.aim + shellcast::toRadians(degrees),
+                           shellcast::toRadians(static_cast<float>(range.lowest)),
+                           shellcast::toRadians(static_cast<float>(range.highest)));
+    const shellcast::ShellLanding landing = shellcast::predictLanding(
+        shellcast::launchShell(probe, plan.strength * (1.0f + strengthShare)), world.environment(),
+        kStep, world.battlefield(), kMinute);
+    if (landing.end != shellcast::ShellState::Hit) return 0;
+    return shellcast::damageAt(
+        shellcast::distanceToVehicle(*world.players().playerAt(plan.target), landing.x, landing.y));
+}
+
+TEST(MatchComputers, NormalPicksAShotThatStillHurtsWhenOffByTwoThirdsOfItsAimingError) {
+    World world;
+    prepare(world, Mask().floor(600), {200.0f, 750.0f});
+    for (int i = 0; i < kMinute && world.players().playerAt(0)->airborne; ++i) {
+        world.step(kStep, {});
+    }
+    world.setEnvironment(shellcast::Environment{});
+    const shellcast::ShotPlan plan = shellcast::planShot(world, 0, Difficulty::Normal, kStep);
+    ASSERT_EQ(plan.target, 1);
+    ASSERT_GT(plan.damage, 0);
+    // Normal aims within 5 % of the strength and 2.5 degrees; the most damaging shot when
+    // aimed exactly (here strength 87.6 at the lowest aim) misses at one of these corners.
+    constexpr float kTwoThirds = 2.0f / 3.0f;
+    for (const float strengthShare : {-0.05f * kTwoThirds, 0.05f * kTwoThirds}) {
+        for (const float degrees : {-2.5f * kTwoThirds, 2.5f * kTwoThirds}) {
+            EXPECT_GT(damageWhenOff(world, 0, plan, strengthShare, degrees), 0)
+                << "strength off by " << strengthShare << ", aim by " << degrees << " degrees";
+        }
+    }
 }
 
 TEST(MatchComputers, AComputersOnlyMatchEndsWithEnergyThatOnlyFalls) {
