@@ -41,7 +41,11 @@ Shot launchShell(const Player& player, float strength) {
     return shot;
 }
 
-ShellState stepShell(Shot& shot, const Environment& environment, float dt,
+namespace {
+
+// The motion and the tests of one step, without the shell's picture angle (which a prediction
+// has no use for and which costs an arc tangent per step).
+ShellState moveShell(Shot& shot, const Environment& environment, float dt,
                      const Battlefield& terrain) {
     const float k = kShellSpeedScale * dt;
     shot.x += k * shot.vx;
@@ -49,8 +53,6 @@ ShellState stepShell(Shot& shot, const Environment& environment, float dt,
     shot.vy += environment.gravity * k;
     shot.vx += environment.windX * k;
     shot.vy += environment.windY * k;
-    shot.angle =
-        static_cast<float>(std::atan2(-static_cast<double>(shot.vy), static_cast<double>(shot.vx)));
 
     const int32_t x = wholePixel(shot.x);
     const int32_t y = wholePixel(shot.y);
@@ -67,11 +69,21 @@ ShellState stepShell(Shot& shot, const Environment& environment, float dt,
     return state;
 }
 
+}  // namespace
+
+ShellState stepShell(Shot& shot, const Environment& environment, float dt,
+                     const Battlefield& terrain) {
+    const ShellState state = moveShell(shot, environment, dt, terrain);
+    shot.angle =
+        static_cast<float>(std::atan2(-static_cast<double>(shot.vy), static_cast<double>(shot.vx)));
+    return state;
+}
+
 ShellLanding predictLanding(Shot shot, const Environment& environment, float dt,
                             const Battlefield& terrain, int32_t maxSteps) {
     ShellLanding landing;
     while (landing.steps < maxSteps && landing.end == ShellState::Flying) {
-        landing.end = stepShell(shot, environment, dt, terrain);
+        landing.end = moveShell(shot, environment, dt, terrain);
         ++landing.steps;
     }
     landing.x = shot.x;

@@ -38,7 +38,7 @@ struct ShellLanding {
 };
 
 // Flies `shot` for at most `maxSteps` steps of `dt` seconds over `terrain` and reports where
-// it ends. The real flight steps with the same function, so both end in the same place.
+// it ends. The real flight moves with the same arithmetic, so both end in the same place.
 ShellLanding predictLanding(Shot shot, const Environment& environment, float dt,
                             const Battlefield& terrain, int32_t maxSteps);
 
