@@ -23,7 +23,6 @@ constexpr int32_t kStrengthSamples = 21;
 constexpr float kLowestStrength = 10.0f;
 constexpr float kHighestStrength = 100.0f;
 constexpr int32_t kRefineSamples = 5;
-constexpr int32_t kZoomLevels = 3;  // finer grids tried while no shot reaches the target
 // Easy looks at fewer shots: a coarser grid, and nothing finer.
 constexpr int32_t kCarelessAimSamples = 5;
 constexpr int32_t kCarelessStrengthSamples = 7;
@@ -143,9 +142,9 @@ class ShotSearch {
             if (facing == towards || !carelessAim_) coarse(facing);
         }
         if (carelessAim_) return planFrom(forTarget_);
-        zoomIn(forTarget_);
+        refine(forTarget_);
         allowForError();
-        if (forTarget_.outcome.damage == 0) zoomIn(forAny_);
+        if (forTarget_.outcome.damage == 0) refine(forAny_);
         return planFrom(forTarget_.outcome.damage > 0 ? forTarget_ : forAny_);
     }
 
@@ -176,22 +175,12 @@ class ShotSearch {
         }
     }
 
-    // Finer and finer grids around the best shot so far: one for a shot that already hurts,
-    // more while every shot still misses (a far target is hit by a narrow band of shots).
-    void zoomIn(const Candidate& best) {
-        float scale = 1.0f;
-        for (int32_t level = 0; level < kZoomLevels; ++level, scale *= 0.5f) {
-            if (level > 0 && best.outcome.damage > 0) break;
-            refine(best, scale);
-        }
-    }
-
-    // A grid around `around` spanning `scale` cells of the coarse grid, each shot judged as
-    // the coarse ones.
-    void refine(Candidate around, float scale) {
-        const float aimStep = scale * (highest_ - lowest_) / static_cast<float>(kAimSamples - 1);
+    // A finer grid around `around`, each shot judged as the coarse ones; the damaging ones are
+    // kept to be weighed against the aiming error.
+    void refine(Candidate around) {
+        const float aimStep = (highest_ - lowest_) / static_cast<float>(kAimSamples - 1);
         const float strengthStep =
-            scale * (kHighestStrength - kLowestStrength) / static_cast<float>(kStrengthSamples - 1);
+            (kHighestStrength - kLowestStrength) / static_cast<float>(kStrengthSamples - 1);
         for (int32_t a = 0; a < kRefineSamples; ++a) {
             for (int32_t s = 0; s < kRefineSamples; ++s) {
                 const float da = (static_cast<float>(a) / (kRefineSamples - 1) - 0.5f) * aimStep;
