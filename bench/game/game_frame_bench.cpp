@@ -1,6 +1,7 @@
-// The whole game, headless at 640x480 with a fixed frame time and the default data, for a few
-// thousand frames with a shot every second: frames per second, and where each frame's time
-// goes, phase by phase. The last line is "game-frame 640x480: F fps", F the median.
+// The whole game, headless with a fixed frame time and the default data, for a few thousand
+// frames with a shot every second: frames per second, and where each frame's time goes, phase
+// by phase. The screen is 640x480 unless a "config.cfg" in the run directory asks for another
+// size. The last line is "game-frame WxH: F fps", F from the median frame.
 
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/config_record.h"
 #include "game/frame_timing.h"
 #include "game/game.h"
 #include "game/run_harness.h"
@@ -109,9 +111,10 @@ int main(int argc, char** argv) {
     int64_t frames = 3000;
     std::string dataDir;
     CLI::App app{
-        "Frame benchmark: the whole game headless at 640x480 with a fixed frame time of 1/60 s, "
+        "Frame benchmark: the whole game headless (640x480, or the size a config.cfg in the "
+        "data directory asks for) with a fixed frame time of 1/60 s, "
         "the default data and a scripted shot every second.\nPrints frames per second and the "
-        "time of each phase of a frame; the last line is \"game-frame 640x480: F fps\" (the "
+        "time of each phase of a frame; the last line is \"game-frame WxH: F fps\" (the "
         "median frame).",
         "game_frame_bench"};
     app.add_option("--frames", frames, "Frames to run")->check(CLI::Range(60, 1000000));
@@ -142,6 +145,12 @@ int main(int argc, char** argv) {
                      std::strerror(errno));
         return 2;
     }
+    // The screen size the game will get: its own, or what "config.cfg" there asks for.
+    kzt::ConfigRecord config{};
+    kzt::DisplayRequest screen{false, shellcast::Game::kScreenWidth, shellcast::Game::kScreenHeight,
+                               0};
+    kzt::readConfigFile(config, screen);
+
     shellcast::RunOptions options;
     options.headless = true;
     options.fixedFrameTime = 1.0 / 60.0;
@@ -178,9 +187,9 @@ int main(int argc, char** argv) {
     const double n = static_cast<double>(frames);
 
     std::printf(
-        "game-frame bench: %lld frames at 640x480, fixed frame time 1/60 s, a shot every "
+        "game-frame bench: %lld frames at %dx%d, fixed frame time 1/60 s, a shot every "
         "second, default data in %s\n",
-        static_cast<long long>(frames), fs::current_path().c_str());
+        static_cast<long long>(frames), screen.width, screen.height, fs::current_path().c_str());
     std::printf("start-up: %.1f ms; shells fired: %d\n", ms(clock.firstFrameAt() - started),
                 clock.shells());
     std::printf("whole loop: %.1f frames/s (%.3f s)\n", n / (ms(clock.loopNs()) / 1e3),
@@ -193,6 +202,7 @@ int main(int argc, char** argv) {
         std::printf("%-22s %10.4f %7.1f%%\n", kPhaseNames[p], ms(clock.phaseNs(p)) / n,
                     100.0 * static_cast<double>(clock.phaseNs(p)) / static_cast<double>(total));
     }
-    std::printf("game-frame 640x480: %.1f fps\n", 1e9 / static_cast<double>(percentile(0.5)));
+    std::printf("game-frame %dx%d: %.1f fps\n", screen.width, screen.height,
+                1e9 / static_cast<double>(percentile(0.5)));
     return 0;
 }
