@@ -1,7 +1,5 @@
 #include "game/computer_player.h"
 
-#include <time.h>
-
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -11,6 +9,7 @@
 #include "game/damage.h"
 #include "game/shell_flight.h"
 #include "game/vehicle_catalogue.h"
+#include "platform/clock/clock.h"
 
 namespace shellcast {
 
@@ -142,8 +141,7 @@ class ShotSearch {
             if (facing == towards || !carelessAim_) coarse(facing);
         }
         if (carelessAim_) return planFrom(forTarget_);
-        refine(forTarget_);
-        allowForError();
+        allowForError(refine(forTarget_));
         if (forTarget_.outcome.damage == 0) refine(forAny_);
         return planFrom(forTarget_.outcome.damage > 0 ? forTarget_ : forAny_);
     }
@@ -175,9 +173,10 @@ class ShotSearch {
         }
     }
 
-    // A finer grid around `around`, each shot judged as the coarse ones; the damaging ones are
-    // kept to be weighed against the aiming error.
-    void refine(Candidate around) {
+    // A finer grid around `around`, each shot judged as the coarse ones. Returns the shots of
+    // the grid that damage their target without hurting the shooter.
+    std::vector<Candidate> refine(Candidate around) {
+        std::vector<Candidate> damaging;
         const float aimStep = (highest_ - lowest_) / static_cast<float>(kAimSamples - 1);
         const float strengthStep =
             (kHighestStrength - kLowestStrength) / static_cast<float>(kStrengthSamples - 1);
@@ -190,9 +189,10 @@ class ShotSearch {
                 const float strength =
                     std::fmin(kHighestStrength, std::fmax(0.0f, around.strength + ds));
                 const Candidate shot = consider(around.facing, aim, strength);
-                if (shot.outcome.allowed && shot.outcome.damage > 0) damaging_.push_back(shot);
+                if (shot.outcome.allowed && shot.outcome.damage > 0) damaging.push_back(shot);
             }
         }
+        return damaging;
     }
 
     ShellLanding fly(int32_t facing, float aim, float strength) const {
@@ -237,9 +237,9 @@ class ShotSearch {
 
     // Of the damaging shots the finer search found, the one that does the most damage once
     // the aiming error is added: a shot that only hits when aimed exactly is a poor choice.
-    void allowForError() {
+    void allowForError(const std::vector<Candidate>& damaging) {
         float best = 0.0f;
-        for (const Candidate& shot : damaging_) {
+        for (const Candidate& shot : damaging) {
             const float expected = expectedDamage(shot);
             if (expected > best) {
                 best = expected;
@@ -288,15 +288,7 @@ class ShotSearch {
     float highest_ = 0.0f;
     Candidate forTarget_;
     Candidate forAny_;
-    std::vector<Candidate> damaging_;  // damaging shots of the finer search
 };
-
-// CPU time of this thread: what a decision costs, whatever else the machine does.
-int64_t threadCpuMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
 
 // -1 to 1 from the world's random numbers.
 float randomUnit(GameRandom& random) {
@@ -323,9 +315,10 @@ ShotPlan planShot(const World& world, int32_t shooter, Difficulty difficulty, fl
 }
 
 void ComputerPlayer::decide(World& world, float dt) {
-    const int64_t started = threadCpuMicroseconds();
+    // The thread's processor time: what the decision costs, whatever else the machine does.
+    const int64_t started = platform::threadCpuNanoseconds();
     plan_ = planShot(world, self_, difficulty_, dt);
-    decisionMicroseconds_ += threadCpuMicroseconds() - started;
+    decisionMicroseconds_ += (platform::threadCpuNanoseconds() - started) / 1000;
     planned_ = true;
 }
 

@@ -6,8 +6,6 @@
 //   carve r=30: median M us, worst W us
 // with M the median over places inside a tile and W the worst over places near tile corners.
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 
 #include "engine/disc.h"
 #include "engine/paint_tex.h"
+#include "platform/clock/clock.h"
 #include "platform/gfx/device.h"
 #include "platform/gfx/headless_presenter.h"
 #include "platform/gfx/ref.h"
@@ -27,9 +26,7 @@ constexpr int32_t kRadius = 30;
 constexpr int kCarvesPerRound = 200, kRounds = 7;
 
 double threadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    return static_cast<double>(platform::threadCpuNanoseconds()) * 1e-9;
 }
 
 class Terrain {

@@ -7,7 +7,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/package_file.h"
 #include "game/match.h"
 #include "game/world.h"
+#include "platform/clock/clock.h"
 
 namespace {
 
@@ -24,9 +24,7 @@ constexpr int32_t kTurnLimit = 400;     // a match still going after this many t
 constexpr int32_t kTurnGoal = 60;
 
 double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+    return static_cast<double>(platform::threadCpuNanoseconds()) / 1e9;
 }
 
 struct MatchResult {

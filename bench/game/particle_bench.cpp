@@ -4,7 +4,6 @@
 // CPU time of the drawing thread per particle; the last line is
 // "particles: N on screen, M us each" with M from the median frame.
 
-#include <time.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -22,6 +21,7 @@
 #include "game/game.h"
 #include "game/particle_sprites.h"
 #include "game/particle_system.h"
+#include "platform/clock/clock.h"
 #include "platform/gfx/headless_presenter.h"
 #include "platform/window/window.h"
 
@@ -37,9 +37,7 @@ constexpr uint32_t kTextureFilter = 2;
 constexpr int kBatches = 10;  // spawned a batch at a time so that every age is on screen
 
 double threadCpuMicroseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+    return static_cast<double>(platform::threadCpuNanoseconds()) / 1e3;
 }
 
 // `count` particles over the whole screen, their ages spread over their life.

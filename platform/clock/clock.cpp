@@ -5,10 +5,18 @@
 
 namespace platform {
 
-int64_t MonotonicClock::counter() {
+namespace {
+
+int64_t nanosecondsOf(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
+
+int64_t MonotonicClock::counter() {
+    return nanosecondsOf(CLOCK_MONOTONIC);
 }
 
 // Steps are capped at a million seconds so the tick count cannot overflow in practice.
@@ -24,6 +32,10 @@ int64_t FixedStepClock::counter() {
 MonotonicClock& monotonicClock() {
     static MonotonicClock clock;
     return clock;
+}
+
+int64_t threadCpuNanoseconds() {
+    return nanosecondsOf(CLOCK_THREAD_CPUTIME_ID);
 }
 
 }  // namespace platform

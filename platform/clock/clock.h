@@ -41,4 +41,8 @@ class FixedStepClock final : public Clock {
 // The process-wide monotonic clock (the default time source of the graphics device).
 MonotonicClock& monotonicClock();
 
+// The processor time the calling thread has used, in nanoseconds: what a piece of work costs,
+// whatever else the machine runs.
+int64_t threadCpuNanoseconds();
+
 }  // namespace platform

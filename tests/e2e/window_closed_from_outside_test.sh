@@ -4,16 +4,7 @@
 # Escape, exit status 0, its dumps written and debug.log closed.
 # Usage (under xvfb-run): window_closed_from_outside_test.sh GAME DATA_DIR
 set -euo pipefail
-game=$1
-data=$2
-work=$(mktemp -d)
-game_pid=""
-cleanup() {
-  [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/window_session.sh"
 
 for action in windowclose windowkill; do
   dir=$work/$action
@@ -23,13 +14,7 @@ for action in windowclose windowkill; do
   # A game that does not end by itself is stopped after a minute.
   timeout 60 "$game" --data "$dir" --dump-state "$dir/state.json" &
   game_pid=$!
-  window=""
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --name '^KZT Shellcast beta$' 2>/dev/null |
-      head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  window=$(game_window)
   [ -n "$window" ] || fail "$action: the game's window did not appear"
   sleep 1
   xdotool "$action" "$window"

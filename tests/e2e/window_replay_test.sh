@@ -4,30 +4,14 @@
 # its input; the recording replayed headless ends in the same state and mask dumps.
 # Usage (under xvfb-run): window_replay_test.sh GAME DATA_DIR
 set -euo pipefail
-game=$1
-data=$2
-work=$(mktemp -d)
-game_pid=""
-cleanup() {
-  [ -z "$game_pid" ] || kill "$game_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/window_session.sh"
 
 # A session that does not end by itself is stopped after two minutes.
 timeout 120 "$game" --data "$data" --record "$work/window.script" \
   --dump-state "$work/window.json" --dump-mask "$work/window.pgm" &
 game_pid=$!
 
-# The X server of this test shows no other window.
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --name '^KZT Shellcast beta$' 2>/dev/null | head -n 1 ||
-    true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(game_window)
 [ -n "$window" ] || fail "the game's window did not appear"
 xdotool windowfocus --sync "$window"
 sleep 1
