@@ -11,6 +11,7 @@ for action in windowclose windowkill; do
   # A directory of its own for the game's debug.log, with the build's data.
   mkdir -p "$dir"
   ln -s "$data/Data" "$dir/Data"
+  wait_for_display
   # A game that does not end by itself is stopped after a minute.
   timeout 60 "$game" --data "$dir" --dump-state "$dir/state.json" &
   game_pid=$!

@@ -6,6 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/window_session.sh"
 
+wait_for_display
 # A session that does not end by itself is stopped after two minutes.
 timeout 120 "$game" --data "$data" --record "$work/window.script" \
   --dump-state "$work/window.json" --dump-mask "$work/window.pgm" &
