@@ -63,7 +63,13 @@ class HeadlessWindow final : public Window {
         std::fflush(stderr);
     }
 
-    void keepLastFrame(bool) override {}
+    void keepLastFrame(bool on) override {
+        keep_ = on;
+        if (!on) {
+            frame_.clear();
+            frameWidth_ = frameHeight_ = 0;
+        }
+    }
 
     bool lastFrame(std::vector<uint32_t>* pixels, uint32_t* width,
                    uint32_t* height) const override {
@@ -77,6 +83,12 @@ class HeadlessWindow final : public Window {
     bool present(const gfx::FrameView& frame) override {
         if (!frame.pixels || frame.width == 0 || frame.height == 0 || frame.pitch < frame.width)
             return false;
+        if (keep_) keep(frame);
+        return sink_ ? sink_->present(frame) : true;
+    }
+
+  private:
+    void keep(const gfx::FrameView& frame) {
         frame_.resize(static_cast<size_t>(frame.width) * frame.height);
         for (uint32_t y = 0; y < frame.height; ++y) {
             const uint32_t* row = frame.pixels + static_cast<size_t>(y) * frame.pitch;
@@ -85,15 +97,14 @@ class HeadlessWindow final : public Window {
         }
         frameWidth_ = frame.width;
         frameHeight_ = frame.height;
-        return sink_ ? sink_->present(frame) : true;
     }
 
-  private:
     gfx::Presenter* sink_;
     int32_t windowWidth_, windowHeight_;
     std::deque<WindowEvent> events_;
     bool shown_ = false;
     bool fullscreen_ = false;
+    bool keep_ = false;
     std::vector<uint32_t> frame_;
     uint32_t frameWidth_ = 0, frameHeight_ = 0;
 };

@@ -96,10 +96,10 @@ class Window : public gfx::Presenter {
     // A modal message box with an OK button (headless: "caption: text" on standard error).
     virtual void messageBox(const char* caption, const char* text) = 0;
 
-    // A copy of the last picture shown, as X8R8G8B8 pixels, `width` per row. Headless: the
-    // last frame presented (always kept). SDL2: the window's content at the window's size,
-    // read back from the renderer; only while keepLastFrame(true), as it costs a copy per
-    // frame. False when there is nothing yet.
+    // A copy of the last picture shown, as X8R8G8B8 pixels, `width` per row; kept only while
+    // keepLastFrame(true), as it costs a copy per frame. Headless: the last frame presented.
+    // SDL2: the window's content at the window's size, read back from the renderer. False
+    // when there is nothing kept yet.
     virtual void keepLastFrame(bool on) = 0;
     virtual bool lastFrame(std::vector<uint32_t>* pixels, uint32_t* width,
                            uint32_t* height) const = 0;

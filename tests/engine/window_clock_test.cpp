@@ -70,6 +70,7 @@ class CountingPresenter : public gfx::Presenter {
 TEST(HeadlessWindow, KeepsTheLastFrameAndPassesItOn) {
     CountingPresenter sink;
     auto window = platform::Window::createHeadless(platform::WindowOptions{}, &sink);
+    window->keepLastFrame(true);
     std::vector<uint32_t> pixels;
     uint32_t w = 0, h = 0;
     EXPECT_FALSE(window->lastFrame(&pixels, &w, &h));
@@ -86,6 +87,29 @@ TEST(HeadlessWindow, KeepsTheLastFrameAndPassesItOn) {
     EXPECT_FALSE(window->present(gfx::FrameView{nullptr, 3, 2, 4}));
     EXPECT_FALSE(window->present(gfx::FrameView{buffer, 4, 2, 3}));  // pitch below width
     EXPECT_EQ(sink.frames, 1);
+}
+
+// Keeping a copy costs a copy per frame: only while asked for, and dropped when no longer.
+TEST(HeadlessWindow, KeepsFramesOnlyWhileAskedTo) {
+    CountingPresenter sink;
+    auto window = platform::Window::createHeadless(platform::WindowOptions{}, &sink);
+    const uint32_t buffer[4] = {1, 2, 3, 4};
+    std::vector<uint32_t> pixels;
+    uint32_t w = 0, h = 0;
+    EXPECT_TRUE(window->present(gfx::FrameView{buffer, 2, 2, 2}));
+    EXPECT_FALSE(window->lastFrame(&pixels, &w, &h));
+    EXPECT_EQ(sink.frames, 1);
+
+    window->keepLastFrame(true);
+    EXPECT_TRUE(window->present(gfx::FrameView{buffer, 2, 2, 2}));
+    ASSERT_TRUE(window->lastFrame(&pixels, &w, &h));
+    EXPECT_EQ(pixels, (std::vector<uint32_t>{1, 2, 3, 4}));
+
+    window->keepLastFrame(false);
+    EXPECT_FALSE(window->lastFrame(&pixels, &w, &h));
+    EXPECT_TRUE(window->present(gfx::FrameView{buffer, 2, 2, 2}));
+    EXPECT_FALSE(window->lastFrame(&pixels, &w, &h));
+    EXPECT_EQ(sink.frames, 3);
 }
 
 TEST(HeadlessWindow, MessageBoxGoesToStandardError) {
