@@ -102,8 +102,38 @@ inline uint32_t bilerpPairs(uint64_t row0, uint64_t row1, __m128i wx, __m128i wy
     return static_cast<uint32_t>(_mm_cvtsi128_si32(v));
 }
 
+// The pair of 7-bit weights (128 - f, f) as a multiply-add operand.
+inline uint32_t weightPair(uint32_t f) {
+    return f << 16 | (128 - f);
+}
+
 inline __m128i weights(uint32_t f) {
-    return _mm_set1_epi32(static_cast<int>(f << 16 | (128 - f)));
+    return _mm_set1_epi32(static_cast<int>(weightPair(f)));
+}
+
+// Four bilinear samples at once: sample k blends the texel pairs top[k] and bottom[k] (as
+// bilerpPairs takes them) with the weight pairs wx[k] and wy[k] (weightPair). The same
+// integers as bilerpPairs for each; the four come back as the lanes of one register.
+inline __m128i bilerp4(const uint64_t top[4], const uint64_t bottom[4], const uint32_t wx[4],
+                       const uint32_t wy[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rounding = _mm_set1_epi32(8192);
+    __m128i filtered[4];
+    for (int k = 0; k < 4; ++k) {
+        const __m128i p0 = _mm_cvtsi64_si128(static_cast<long long>(top[k]));
+        const __m128i p1 = _mm_cvtsi64_si128(static_cast<long long>(bottom[k]));
+        const __m128i i0 = _mm_unpacklo_epi8(p0, _mm_srli_epi64(p0, 32));
+        const __m128i i1 = _mm_unpacklo_epi8(p1, _mm_srli_epi64(p1, 32));
+        const __m128i wxk = _mm_set1_epi32(static_cast<int>(wx[k]));
+        // The two rows' channels filtered across, then side by side for the vertical pass.
+        const __m128i h = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(i0, zero), wxk),
+                                          _mm_madd_epi16(_mm_unpacklo_epi8(i1, zero), wxk));
+        const __m128i rows = _mm_unpacklo_epi16(h, _mm_srli_si128(h, 8));
+        const __m128i v = _mm_madd_epi16(rows, _mm_set1_epi32(static_cast<int>(wy[k])));
+        filtered[k] = _mm_srli_epi32(_mm_add_epi32(v, rounding), 14);
+    }
+    return _mm_packus_epi16(_mm_packs_epi32(filtered[0], filtered[1]),
+                            _mm_packs_epi32(filtered[2], filtered[3]));
 }
 #endif
 

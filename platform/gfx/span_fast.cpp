@@ -224,6 +224,38 @@ void bilinearByColumns(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1, 
 }
 #endif
 
+#if defined(__SSE2__)
+// A rotated bilinear span four pixels at a time: each pixel's two texel pairs are read, the four
+// pixels filtered together and put as one group; a group whose texels are all clear is left out
+// when `skipClear`. Puts pixels x.. while four remain and advances x, u and v.
+template <Diff D, Blend B>
+void rotatedBilinearFours(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1, uint64_t& u,
+                          uint64_t& v, bool skipClear, __m128i texOr4, __m128i diffuse16) {
+    const uint64_t ux = j.ux, vx = j.vx;
+    const uint32_t* texels = j.texels;
+    const uint32_t texW = j.texW, wMask = j.wMask, hMask = j.hMask;
+    constexpr uint64_t kAlphas = 0xFF000000FF000000u;
+    for (; x + 4 <= x1; x += 4) {
+        uint64_t top[4], bottom[4];
+        uint32_t wx[4], wy[4];
+        uint64_t anyAlpha = 0;
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t tx = static_cast<uint32_t>(u >> 32) & wMask;
+            const uint32_t ty = static_cast<uint32_t>(v >> 32) & hMask;
+            wx[k] = weightPair(static_cast<uint32_t>(u >> 25) & 127);
+            wy[k] = weightPair(static_cast<uint32_t>(v >> 25) & 127);
+            top[k] = texelPair(texels + static_cast<size_t>(ty) * texW, tx, wMask);
+            bottom[k] = texelPair(texels + static_cast<size_t>((ty + 1) & hMask) * texW, tx, wMask);
+            anyAlpha |= (top[k] | bottom[k]) & kAlphas;
+            u += ux;
+            v += vx;
+        }
+        if (skipClear && anyAlpha == 0) continue;
+        put4<D, B>(row + x, bilerp4(top, bottom, wx, wy), texOr4, diffuse16);
+    }
+}
+#endif
+
 template <Tex T, Diff D, Blend B>
 void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
     if constexpr (T == Tex::Point && B == Blend::Alpha) {
@@ -381,6 +413,11 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             return;
         }
         const bool skipClear = B == Blend::Alpha && clearTexelsSkip(j);
+#if defined(__SSE2__)
+        if constexpr (D != Diff::Gouraud) {
+            rotatedBilinearFours<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+        }
+#endif
         run(x1, [&] {
             const uint32_t tx0 = static_cast<uint32_t>(u >> 32) & wMask;
             const uint32_t tx1 = (tx0 + 1) & wMask;
