@@ -588,4 +588,39 @@ TEST(RasterPaths, SpecialisedLoopsEqualTheGeneralPipeline) {
     }
 }
 
+// Long unrotated point-sampled rows near one texel per pixel read runs of neighbouring texels
+// as copies; where a run ends (a texel repeated or skipped) and where the texture row wraps,
+// the pixels must be those of the general pipeline. Each row of the quads below is one span
+// of 120 pixels with its own start within a texel.
+TEST(RasterPaths, PointRowsNearOneTexelPerPixelEqualTheGeneralPipeline) {
+    constexpr uint32_t kSize = 128;
+    std::mt19937 rng(77);
+    std::vector<uint32_t> texels(kSize * kSize);
+    for (uint32_t& v : texels) v = static_cast<uint32_t>(rng()) | 0x80000000u;
+    const float scales[] = {0.9f, 0.97f, 0.995f, 0.9999f, 1.0f, 1.0001f, 1.005f, 1.03f, 1.1f, 1.9f};
+    for (const float scale : scales) {
+        for (const bool blend : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (blend ? " blended" : ""));
+            DeviceFixture fast(120, 64), general(120, 64);
+            general.device()->setFastPathsEnabled(false);
+            for (DeviceFixture* f : {&fast, &general}) {
+                f->clear(0xFF102030u);
+                f->texture(kSize, kSize, texels);
+                f->filter(gfx::kTexfPoint);
+                f->alphaBlend(blend);
+                // 120 pixels read 120 * scale texels from a start that moves a little per
+                // row; the right part of the quad runs over the texture's edge and wraps.
+                const float texelsRead = 120.0f * scale / kSize;
+                for (int row = 0; row < 64; ++row) {
+                    const float u0 = 0.3f + static_cast<float>(row) * (0.37f / kSize);
+                    ASSERT_EQ(f->quad(0, static_cast<float>(row), 120, static_cast<float>(row + 1),
+                                      0xFFFFFFFFu, u0, 0.5f, u0 + texelsRead, 0.5f),
+                              gfx::kOk);
+                }
+            }
+            EXPECT_EQ(fast.pixels(), general.pixels());
+        }
+    }
+}
+
 }  // namespace
