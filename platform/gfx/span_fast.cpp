@@ -96,25 +96,6 @@ bool trimToCoveredRun(const SpanJob& j, int32_t y, int32_t& x0, int32_t& x1) {
     return true;
 }
 
-// How many pixels from the one sampling at u, at most `left`, point-sample neighbouring texels
-// of a texture row (each step of u moves to the next texel) without wrapping at its end.
-int32_t neighbourRun(uint64_t u, uint64_t ux, int32_t left, uint32_t wMask) {
-    constexpr uint64_t kOne = uint64_t{1} << 32;
-    const uint64_t frac = u & (kOne - 1);
-    uint64_t n = 1;  // steps of two texels or more, or backwards
-    if (ux == kOne) {
-        n = static_cast<uint64_t>(left);
-    } else if (ux < kOne) {
-        // Each step falls short of a texel by kOne - ux: the fraction runs out.
-        n = frac / (kOne - ux) + 1;
-    } else if (ux < 2 * kOne) {
-        // Each step passes a texel by ux - kOne: the fraction fills up.
-        n = (kOne - 1 - frac) / (ux - kOne) + 1;
-    }
-    const uint64_t toRowEnd = wMask - (static_cast<uint32_t>(u >> 32) & wMask) + uint64_t{1};
-    return static_cast<int32_t>(std::min({n, toRowEnd, static_cast<uint64_t>(left)}));
-}
-
 // Floor and ceiling of a / b for b > 0.
 int64_t floorDiv(int64_t a, int64_t b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
@@ -430,31 +411,25 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             const uint32_t* trow = texels + static_cast<size_t>((v >> 32) & hMask) * texW;
 #if defined(__SSE2__)
             if constexpr (D != Diff::Gouraud) {
-                while (x + 4 <= x1) {
-                    const int32_t neighbours = neighbourRun(u, ux, x1 - x, wMask);
-                    if (neighbours >= 4) {
-                        // Neighbouring texels: the row is read four at a time, as a copy.
-                        const uint32_t* src = trow + (static_cast<uint32_t>(u >> 32) & wMask);
-                        const int32_t groups = neighbours / 4 * 4;
-                        for (int32_t k = 0; k < groups; k += 4) {
-                            put4<D, B>(row + x + k,
-                                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k)),
-                                       texOr4, diffuse16);
-                        }
-                        x += groups;
-                        u += static_cast<uint64_t>(groups) * ux;
-                        continue;
+                for (; x + 4 <= x1; x += 4) {
+                    const auto i0 = static_cast<uint32_t>(u >> 32);
+                    const auto i3 = static_cast<uint32_t>((u + 3 * ux) >> 32);
+                    __m128i four;
+                    if (i3 - i0 == 3 && (i0 & wMask) + 3 <= wMask) {
+                        // Four neighbouring texels (each step exactly one): one load.
+                        four =
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(trow + (i0 & wMask)));
+                        u += 4 * ux;
+                    } else {
+                        const uint32_t a = trow[(u >> 32) & wMask];
+                        const uint32_t b = trow[((u + ux) >> 32) & wMask];
+                        const uint32_t cc = trow[((u + 2 * ux) >> 32) & wMask];
+                        const uint32_t d = trow[(i3)&wMask];
+                        u += 4 * ux;
+                        four = _mm_set_epi32(static_cast<int>(d), static_cast<int>(cc),
+                                             static_cast<int>(b), static_cast<int>(a));
                     }
-                    const uint32_t a = trow[(u >> 32) & wMask];
-                    const uint32_t b = trow[((u + ux) >> 32) & wMask];
-                    const uint32_t cc = trow[((u + 2 * ux) >> 32) & wMask];
-                    const uint32_t d = trow[((u + 3 * ux) >> 32) & wMask];
-                    u += 4 * ux;
-                    put4<D, B>(row + x,
-                               _mm_set_epi32(static_cast<int>(d), static_cast<int>(cc),
-                                             static_cast<int>(b), static_cast<int>(a)),
-                               texOr4, diffuse16);
-                    x += 4;
+                    put4<D, B>(row + x, four, texOr4, diffuse16);
                 }
             }
 #endif
