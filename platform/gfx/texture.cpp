@@ -190,7 +190,12 @@ void Texture::refreshCoveredRuns(uint32_t y0, uint32_t y1) {
         while (end > first && !covered(row[end - 1])) --end;
         covered_[y] = CoveredRun{first, end};
     }
-    // The bounds from every row's run: a partial refresh may have emptied the edge rows.
+    coveredBoundsStale_ = true;
+}
+
+const TexelRect& Texture::coveredBounds() const {
+    if (!coveredBoundsStale_) return coveredBounds_;
+    // From every row's run: a partial refresh may have emptied the edge rows.
     TexelRect bounds{width_, height_, 0, 0};
     for (uint32_t y = 0; y < height_; ++y) {
         const CoveredRun run = covered_[y];
@@ -199,6 +204,8 @@ void Texture::refreshCoveredRuns(uint32_t y0, uint32_t y1) {
                            std::max(bounds.x1, run.end), y + 1};
     }
     coveredBounds_ = bounds.x0 < bounds.x1 ? bounds : TexelRect{0, 0, 0, 0};
+    coveredBoundsStale_ = false;
+    return coveredBounds_;
 }
 
 }  // namespace gfx
