@@ -280,7 +280,6 @@ bool Rasterizer::setup(SpanJob& job, const Vertex& a, const Vertex& b, const Ver
     const Texture* tex = state_.texture;
     job.texels = tex ? tex->texels() : nullptr;
     job.covered = tex ? tex->coveredRuns() : nullptr;
-    job.coveredBounds = tex ? tex->coveredBounds() : TexelRect{0, 0, 0, 0};
     job.texW = tex ? tex->width() : 1;
     job.texH = tex ? tex->height() : 1;
     job.wMask = job.texW - 1;

@@ -82,7 +82,6 @@ struct SpanJob {
     uint32_t texW, texH, wMask, hMask;
     bool pow2;
     const CoveredRun* covered;  // the texture's covered run per row, or null
-    TexelRect coveredBounds;    // the texture's covered bounds
     // Stage-0 combine reduced to a product (fast paths): unused channels forced to 255.
     uint32_t texOr, diffOr;
     const PixelState* state;

@@ -59,9 +59,6 @@ inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) 
 }
 #endif
 
-// Bilinear samples are taken half a texel up and left of the pixel centre's texel position.
-constexpr uint64_t kHalfTexel = uint64_t{1} << 31;
-
 // Whether a texel's alpha reaches the blend: then a fully transparent texel leaves the target
 // as it is, whatever the colour.
 bool clearTexelsSkip(const SpanJob& j) {
@@ -93,67 +90,6 @@ bool trimToCoveredRun(const SpanJob& j, int32_t y, int32_t& x0, int32_t& x1) {
     if (skip >= keep) return false;
     x1 = x0 + static_cast<int32_t>(keep);
     x0 += static_cast<int32_t>(skip);
-    return true;
-}
-
-// Floor and ceiling of a / b for b > 0.
-int64_t floorDiv(int64_t a, int64_t b) {
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
-int64_t ceilDiv(int64_t a, int64_t b) {
-    return -floorDiv(-a, b);
-}
-
-// Pixels first..last of a span (inclusive; empty when first > last).
-struct PixelRange {
-    int64_t first, last;
-};
-
-// Narrows `range` to the pixels t of an n-pixel span whose bilinear sample point on one axis,
-// p(t) = start + t * step (32.32 fixed point, half a texel already taken off), reads a texel
-// of the covered texels [lo, hi) of that axis (`size` texels). A sample reads texels floor(p)
-// and floor(p) + 1, the pair wrapping at the edges. Spans whose samples leave the texture's
-// first period (-1 to size), where the covered texels repeat, are left as they are.
-void narrowToCovered(PixelRange& range, uint64_t start, uint64_t step, int64_t n, uint32_t size,
-                     uint32_t lo, uint32_t hi) {
-    constexpr int64_t kOne = int64_t{1} << 32;
-    constexpr int64_t kLargestStep = int64_t{1} << 48;  // beyond: a texture's worth per pixel
-    const auto p0 = static_cast<int64_t>(start), d = static_cast<int64_t>(step);
-    const int64_t period = int64_t{size} * kOne;
-    if (p0 < -kOne || p0 >= period || d > kLargestStep || d < -kLargestStep) return;
-    const int64_t pn = p0 + d * (n - 1);
-    if (pn < -kOne || pn >= period) return;
-    // Samples in [from, to) read a covered texel; a pair that wraps reads both edges.
-    const int64_t from = hi == size ? -kOne : (int64_t{lo} - 1) * kOne;
-    const int64_t to = lo == 0 ? period : int64_t{hi} * kOne;
-    PixelRange covered{0, n - 1};
-    if (d > 0) {
-        covered = {ceilDiv(from - p0, d), floorDiv(to - 1 - p0, d)};
-    } else if (d < 0) {
-        covered = {ceilDiv(p0 - (to - 1), -d), floorDiv(p0 - from, -d)};
-    } else if (p0 < from || p0 >= to) {
-        covered = {0, -1};
-    }
-    range = {std::max(range.first, covered.first), std::min(range.last, covered.last)};
-}
-
-// Bilinear sampling: a pixel whose four texels are all clear filters to a clear pixel, which
-// the blend leaves out, so the span shrinks to the pixels that read a texel within the
-// texture's covered bounds. False when no pixel is left.
-bool trimToCoveredBounds(const SpanJob& j, int32_t y, int32_t& x0, int32_t& x1) {
-    const TexelRect& bounds = j.coveredBounds;
-    if (bounds.x0 >= bounds.x1) return false;
-    const uint64_t xs = static_cast<uint64_t>(static_cast<int64_t>(x0));
-    const uint64_t ys = static_cast<uint64_t>(static_cast<int64_t>(y));
-    const uint64_t u = j.u0 + xs * j.ux + ys * j.uy - kHalfTexel;
-    const uint64_t v = j.v0 + xs * j.vx + ys * j.vy - kHalfTexel;
-    const int64_t n = x1 - x0;
-    PixelRange range{0, n - 1};
-    narrowToCovered(range, u, j.ux, n, j.texW, bounds.x0, bounds.x1);
-    narrowToCovered(range, v, j.vx, n, j.texH, bounds.y0, bounds.y1);
-    if (range.first > range.last) return false;
-    x1 = x0 + static_cast<int32_t>(range.last) + 1;
-    x0 += static_cast<int32_t>(range.first);
     return true;
 }
 
@@ -328,9 +264,6 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             return;
         }
     }
-    if constexpr (T == Tex::Linear && B == Blend::Alpha) {
-        if (clearTexelsSkip(j) && !trimToCoveredBounds(j, y, x0, x1)) return;
-    }
     const Target& t = *j.target;
     uint32_t* row = t.colour + static_cast<size_t>(y) * t.pitch;
     const uint64_t xs = static_cast<uint64_t>(static_cast<int64_t>(x0));
@@ -448,6 +381,7 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             });
         }
     } else {
+        constexpr uint64_t kHalfTexel = uint64_t{1} << 31;
         u -= kHalfTexel;
         v -= kHalfTexel;
         if (vx == 0) {

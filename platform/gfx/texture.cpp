@@ -190,22 +190,6 @@ void Texture::refreshCoveredRuns(uint32_t y0, uint32_t y1) {
         while (end > first && !covered(row[end - 1])) --end;
         covered_[y] = CoveredRun{first, end};
     }
-    coveredBoundsStale_ = true;
-}
-
-const TexelRect& Texture::coveredBounds() const {
-    if (!coveredBoundsStale_) return coveredBounds_;
-    // From every row's run: a partial refresh may have emptied the edge rows.
-    TexelRect bounds{width_, height_, 0, 0};
-    for (uint32_t y = 0; y < height_; ++y) {
-        const CoveredRun run = covered_[y];
-        if (run.first >= run.end) continue;
-        bounds = TexelRect{std::min(bounds.x0, run.first), std::min(bounds.y0, y),
-                           std::max(bounds.x1, run.end), y + 1};
-    }
-    coveredBounds_ = bounds.x0 < bounds.x1 ? bounds : TexelRect{0, 0, 0, 0};
-    coveredBoundsStale_ = false;
-    return coveredBounds_;
 }
 
 }  // namespace gfx

@@ -52,10 +52,6 @@ class Texture {
     const uint32_t* texels() const { return texels_; }
     // Per row of texels(), the run that is not fully transparent, as of the last unlock.
     const CoveredRun* coveredRuns() const { return covered_.get(); }
-    // The smallest rectangle holding every texel of texels() that is not fully transparent
-    // (empty, x0 == x1, when there is none), as of the last unlock. Found from the covered
-    // runs when first asked for after an unlock, so that unlocks stay cheap.
-    const TexelRect& coveredBounds() const;
     // Whether every texel of texels() is fully opaque, as of the last unlock.
     bool isOpaque() const { return opaque_; }
     bool isLocked(uint32_t level) const;
@@ -80,8 +76,6 @@ class Texture {
     std::vector<Level> levels_;
     std::unique_ptr<uint32_t[]> sampleCopy_;  // level 0 widened to A8R8G8B8, unless format 21
     std::unique_ptr<CoveredRun[]> covered_;   // one per row of level 0
-    mutable TexelRect coveredBounds_{0, 0, 0, 0};
-    mutable bool coveredBoundsStale_ = true;
     bool opaque_ = false;
     const uint32_t* texels_ = nullptr;
     size_t storageBytes_ = 0;

@@ -1,7 +1,6 @@
 // Textures: creation limits, levels, locking, reference counts and texture memory.
 
 #include <gtest/gtest.h>
-#include <array>
 
 #include <algorithm>
 
@@ -85,8 +84,8 @@ TEST(GfxTexture, LevelsDescribeAndLockWithAPitch) {
     t->release();
 }
 
-// The sampled texels, each row's covered run and the covered bounds follow the unlocks: a
-// partial unlock refreshes the rectangle it names, a whole unlock everything.
+// The sampled texels and each row's covered run follow the unlocks: a partial unlock refreshes
+// the rectangle it names, a whole unlock everything.
 TEST(GfxTexture, UnlocksRefreshTexelsAndCoveredRuns) {
     DeviceFixture f;
     gfx::Texture* t = nullptr;
@@ -96,12 +95,7 @@ TEST(GfxTexture, UnlocksRefreshTexelsAndCoveredRuns) {
         const gfx::CoveredRun r = t->coveredRuns()[y];
         return std::pair{r.first, r.end};
     };
-    auto bounds = [&] {
-        const gfx::TexelRect b = t->coveredBounds();
-        return std::array{b.x0, b.y0, b.x1, b.y1};
-    };
     for (uint32_t y = 0; y < 4; ++y) EXPECT_EQ(run(y).first, run(y).second) << y;  // all clear
-    EXPECT_EQ(bounds(), (std::array{0u, 0u, 0u, 0u}));
 
     gfx::LockedRect lr{};
     ASSERT_EQ(t->lockRect(0, &lr), gfx::kOk);
@@ -116,22 +110,12 @@ TEST(GfxTexture, UnlocksRefreshTexelsAndCoveredRuns) {
     EXPECT_EQ(run(1), std::pair(2u, 6u));
     EXPECT_EQ(t->texels()[3 * 8 + 0], 0u);
     EXPECT_EQ(run(3).first, run(3).second);
-    EXPECT_EQ(bounds(), (std::array{2u, 1u, 6u, 2u}));
     EXPECT_EQ(t->unlockRect(0, gfx::TexelRect{0, 0, 8, 4}), gfx::kInvalidCall);  // not locked
 
     ASSERT_EQ(t->lockRect(0, &lr), gfx::kOk);
     ASSERT_EQ(t->unlockRect(0), gfx::kOk);
     EXPECT_EQ(t->texels()[3 * 8 + 0], 0xFF000000u);
     EXPECT_EQ(run(3), std::pair(0u, 1u));
-    EXPECT_EQ(bounds(), (std::array{0u, 1u, 6u, 4u}));
-
-    // Clearing the texels of the edge rows under a partial unlock shrinks the bounds.
-    ASSERT_EQ(t->lockRect(0, &lr), gfx::kOk);
-    texels = static_cast<uint16_t*>(lr.bits);
-    texels[3 * pitch + 0] = 0;
-    texels[1 * pitch + 2] = 0;
-    ASSERT_EQ(t->unlockRect(0, gfx::TexelRect{0, 1, 3, 4}), gfx::kOk);
-    EXPECT_EQ(bounds(), (std::array{5u, 1u, 6u, 2u}));
     t->release();
 }
 
@@ -143,9 +127,6 @@ TEST(GfxTexture, OpaqueFormatsCoverWholeRows) {
               gfx::kOk);
     EXPECT_EQ(t->coveredRuns()[1].first, 0u);
     EXPECT_EQ(t->coveredRuns()[1].end, 8u);
-    const gfx::TexelRect bounds = t->coveredBounds();
-    EXPECT_EQ((std::array{bounds.x0, bounds.y0, bounds.x1, bounds.y1}),
-              (std::array{0u, 0u, 8u, 2u}));
     EXPECT_TRUE(t->isOpaque());
     t->release();
 }
