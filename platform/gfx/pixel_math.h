@@ -82,8 +82,9 @@ inline uint32_t bilerpScalar(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t 
 }
 
 #if defined(__SSE2__)
-// `row0` and `row1` hold the two texels of each row, left one in the low half.
-inline uint32_t bilerpPairs(uint64_t row0, uint64_t row1, __m128i wx, __m128i wy) {
+// The bilinear blend of one sample as four 32-bit channels (b, g, r, a). `row0` and `row1` hold
+// the two texels of each row, left one in the low half; `wx` and `wy` are weight pairs.
+inline __m128i bilerpChannels(uint64_t row0, uint64_t row1, __m128i wx, __m128i wy) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i p0 = _mm_cvtsi64_si128(static_cast<long long>(row0));
     const __m128i p1 = _mm_cvtsi64_si128(static_cast<long long>(row1));
@@ -95,14 +96,11 @@ inline uint32_t bilerpPairs(uint64_t row0, uint64_t row1, __m128i wx, __m128i wy
     const __m128i h1 = _mm_madd_epi16(_mm_unpackhi_epi8(both, zero), wx);
     const __m128i h = _mm_packs_epi32(h0, h1);
     const __m128i rows = _mm_unpacklo_epi16(h, _mm_srli_si128(h, 8));
-    __m128i v = _mm_madd_epi16(rows, wy);
-    v = _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(8192)), 14);
-    v = _mm_packs_epi32(v, v);
-    v = _mm_packus_epi16(v, v);
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+    const __m128i v = _mm_madd_epi16(rows, wy);
+    return _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(8192)), 14);
 }
 
-// The pair of 7-bit weights (128 - f, f) as a multiply-add operand.
+// The weight pair (128 - f, f) of a 7-bit fraction, as a multiply-add operand.
 inline uint32_t weightPair(uint32_t f) {
     return f << 16 | (128 - f);
 }
@@ -111,29 +109,25 @@ inline __m128i weights(uint32_t f) {
     return _mm_set1_epi32(static_cast<int>(weightPair(f)));
 }
 
-// Four bilinear samples at once: sample k blends the texel pairs top[k] and bottom[k] (as
-// bilerpPairs takes them) with the weight pairs wx[k] and wy[k] (weightPair). The same
-// integers as bilerpPairs for each; the four come back as the lanes of one register.
+// One bilinear sample as a texel.
+inline uint32_t bilerpPairs(uint64_t row0, uint64_t row1, __m128i wx, __m128i wy) {
+    __m128i v = bilerpChannels(row0, row1, wx, wy);
+    v = _mm_packs_epi32(v, v);
+    v = _mm_packus_epi16(v, v);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+}
+
+// Four bilinear samples at once: sample k blends the texel pairs top[k] and bottom[k] with the
+// weight pairs wx[k] and wy[k] (weightPair); the four come back as the lanes of one register.
 inline __m128i bilerp4(const uint64_t top[4], const uint64_t bottom[4], const uint32_t wx[4],
                        const uint32_t wy[4]) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i rounding = _mm_set1_epi32(8192);
-    __m128i filtered[4];
+    __m128i channels[4];
     for (int k = 0; k < 4; ++k) {
-        const __m128i p0 = _mm_cvtsi64_si128(static_cast<long long>(top[k]));
-        const __m128i p1 = _mm_cvtsi64_si128(static_cast<long long>(bottom[k]));
-        const __m128i i0 = _mm_unpacklo_epi8(p0, _mm_srli_epi64(p0, 32));
-        const __m128i i1 = _mm_unpacklo_epi8(p1, _mm_srli_epi64(p1, 32));
-        const __m128i wxk = _mm_set1_epi32(static_cast<int>(wx[k]));
-        // The two rows' channels filtered across, then side by side for the vertical pass.
-        const __m128i h = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(i0, zero), wxk),
-                                          _mm_madd_epi16(_mm_unpacklo_epi8(i1, zero), wxk));
-        const __m128i rows = _mm_unpacklo_epi16(h, _mm_srli_si128(h, 8));
-        const __m128i v = _mm_madd_epi16(rows, _mm_set1_epi32(static_cast<int>(wy[k])));
-        filtered[k] = _mm_srli_epi32(_mm_add_epi32(v, rounding), 14);
+        channels[k] = bilerpChannels(top[k], bottom[k], _mm_set1_epi32(static_cast<int>(wx[k])),
+                                     _mm_set1_epi32(static_cast<int>(wy[k])));
     }
-    return _mm_packus_epi16(_mm_packs_epi32(filtered[0], filtered[1]),
-                            _mm_packs_epi32(filtered[2], filtered[3]));
+    return _mm_packus_epi16(_mm_packs_epi32(channels[0], channels[1]),
+                            _mm_packs_epi32(channels[2], channels[3]));
 }
 #endif
 
