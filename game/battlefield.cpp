@@ -18,6 +18,25 @@ namespace {
 
 constexpr kzt::LogWriter log;
 
+// Whether any of the `count` bytes at `bytes` is zero (solid ground). The rows a shell or a
+// vehicle tests are a few bytes long, so they are read eight at a time, the last eight
+// overlapping the others, rather than handed to a library search.
+bool anyZeroByte(const uint8_t* bytes, size_t count) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    constexpr size_t kWord = sizeof(uint64_t);
+    if (count < kWord) return std::memchr(bytes, 0, count) != nullptr;
+    const auto hasZero = [](const uint8_t* at) {
+        uint64_t word;
+        std::memcpy(&word, at, kWord);
+        return ((word - kOnes) & ~word & kHighBits) != 0;
+    };
+    for (size_t at = 0; at + kWord < count; at += kWord) {
+        if (hasZero(bytes + at)) return true;
+    }
+    return hasZero(bytes + count - kWord);
+}
+
 constexpr int32_t kSlotCount = Battlefield::kTileCount + 1;
 constexpr int32_t kBackgroundSlot = Battlefield::kTileCount;
 constexpr int32_t kBackgroundWidth = 960;
@@ -241,7 +260,7 @@ bool Battlefield::hitsRect(int32_t ox, int32_t oy, int32_t x0, int32_t y0, int32
     if (bx <= ax) return false;
     for (int64_t my = ay; my < by; ++my) {
         const uint8_t* row = mask_.get() + my * kWidth;
-        if (std::memchr(row + ax, 0, static_cast<size_t>(bx - ax)) != nullptr) return true;
+        if (anyZeroByte(row + ax, static_cast<size_t>(bx - ax))) return true;
     }
     return false;
 }

@@ -29,6 +29,10 @@ constexpr float kDriveReserve = 2.0f;  // pixels of fuel kept to turn towards th
 constexpr float kAimRate = 0.2f;       // radians per second, as the human turns
 constexpr float kChargeRate = 30.0f;   // strength per second, as the human charges
 constexpr float kStuckSeconds = 0.5f;  // driving that moves nothing this long ends
+// Normal and hard stop driving once the way leads down by more than this many pixels: a
+// vehicle that rolls into a valley can rarely shoot out of it, and the others can only reach
+// its rim. Easy drives on regardless.
+constexpr float kLargestDescent = 4.0f;
 // The damaging shots of the finer search are weighed against the aiming error: each is flown
 // again at these fractions of the error on each axis, the midpoints of three equal parts of a
 // uniform error, so the mean estimates the damage to expect.
@@ -227,9 +231,8 @@ class ShotSearch {
                 const Aimed off = offBy({shot.aim, shot.strength}, error_, s, a, lowest_, highest_);
                 const ShellLanding landing = fly(shot.facing, off.aim, off.strength);
                 if (landing.end != ShellState::Hit) continue;
-                total +=
-                    static_cast<float>(damageAt(distanceToVehicle(target, landing.x, landing.y)) -
-                                       damageAt(distanceToVehicle(self_, landing.x, landing.y)));
+                total += static_cast<float>(damageTo(target, landing.x, landing.y) -
+                                            damageTo(self_, landing.x, landing.y));
             }
         }
         return total / static_cast<float>(std::size(kErrorSamples) * std::size(kErrorSamples));
@@ -263,7 +266,7 @@ class ShotSearch {
             if (!anyOpponent && i != nearest_) continue;
             const float miss = hit ? distanceToVehicle(other, landing.x, landing.y)
                                    : std::numeric_limits<float>::max();
-            const int32_t damage = outcome.allowed ? damageAt(miss) : 0;
+            const int32_t damage = outcome.allowed ? damageTo(other, landing.x, landing.y) : 0;
             if (outcome.target < 0 || damage > outcome.damage ||
                 (damage == outcome.damage && miss < outcome.miss)) {
                 outcome.damage = damage;
@@ -322,6 +325,11 @@ void ComputerPlayer::decide(World& world, float dt) {
     planned_ = true;
 }
 
+bool ComputerPlayer::headingDown(const Player& me) const {
+    // Screen rows grow downwards.
+    return difficulty_ != Difficulty::Easy && me.y > drivingFromY_ + kLargestDescent;
+}
+
 void ComputerPlayer::addAimingError(World& world) {
     const AimingError error = aimingErrorOf(difficulty_);
     const Player& me = *world.players().playerAt(self_);
@@ -350,6 +358,7 @@ Controls ComputerPlayer::controls(World& world, float fuel, float dt) {
             } else if (plan_.damage == 0 && fuel > kDriveReserve) {
                 const Player& target = *world.players().playerAt(plan_.target);
                 driveDirection_ = target.x < me->x ? -1.0f : 1.0f;
+                drivingFromY_ = me->y;
                 stage_ = Stage::Driving;
             } else {
                 addAimingError(world);
@@ -359,7 +368,7 @@ Controls ComputerPlayer::controls(World& world, float fuel, float dt) {
         case Stage::Driving:
             stuckFor_ = me->x == lastX_ ? stuckFor_ + dt : 0.0f;
             lastX_ = me->x;
-            if (fuel > kDriveReserve && stuckFor_ < kStuckSeconds) {
+            if (fuel > kDriveReserve && stuckFor_ < kStuckSeconds && !headingDown(*me)) {
                 controls.driveLeft = driveDirection_ < 0.0f;
                 controls.driveRight = driveDirection_ > 0.0f;
                 break;

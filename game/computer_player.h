@@ -44,6 +44,8 @@ class ComputerPlayer {
 
     void decide(World& world, float dt);
     void addAimingError(World& world);
+    // Whether the driving has taken a careful computer further down than it should go.
+    bool headingDown(const Player& me) const;
 
     int32_t self_;
     Difficulty difficulty_;
@@ -52,6 +54,7 @@ class ComputerPlayer {
     ShotPlan plan_;
     float waited_ = 0.0f;          // seconds spent thinking before acting
     float driveDirection_ = 0.0f;  // -1 or 1 while driving towards the nearest opponent
+    float drivingFromY_ = 0.0f;    // height where the driving started
     float lastX_ = 0.0f;           // position at the last driving step
     float stuckFor_ = 0.0f;        // seconds the driving has not moved the vehicle
     int64_t decisionMicroseconds_ = 0;

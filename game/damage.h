@@ -26,4 +26,10 @@ inline float distanceToVehicle(const Player& player, float x, float y) {
     return std::hypot(x - player.x, y - (player.y - kVehicleMiddleHeight));
 }
 
+// The damage a shell striking at (x, y) does to `player`: no more than the energy it has left.
+inline int32_t damageTo(const Player& player, float x, float y) {
+    const int32_t damage = damageAt(distanceToVehicle(player, x, y));
+    return damage < player.energy ? damage : player.energy;
+}
+
 }  // namespace shellcast

@@ -140,6 +140,27 @@ TEST(BattlefieldMask, HitsRectIsHalfOpenAndRefusesCornersOutsideTheMap) {
     }
 }
 
+TEST(BattlefieldMask, HitsRectFindsOneSolidPixelAtEveryPlaceInRowsOfEveryShortWidth) {
+    // Free space of assorted nonzero values around one solid pixel.
+    constexpr int32_t kSolidX = 100;
+    constexpr int32_t kRow = 50;
+    Mask mask;
+    const uint8_t kFreeValues[] = {1, 0x7F, 0x80, 0xFF};
+    for (int32_t x = 60; x < 140; ++x) {
+        mask.fill(x, kRow, x + 1, kRow + 1, kFreeValues[static_cast<size_t>(x) % 4]);
+    }
+    mask.solid(kSolidX, kRow, kSolidX + 1, kRow + 1);
+    Battlefield terrain;
+    useMask(terrain, mask);
+    for (int32_t width = 1; width <= 24; ++width) {
+        for (int32_t x0 = kSolidX - width - 1; x0 <= kSolidX + 1; ++x0) {
+            const bool covers = x0 <= kSolidX && kSolidX < x0 + width;
+            EXPECT_EQ(terrain.hitsRect(0, 0, x0, kRow, x0 + width, kRow + 1), covers)
+                << "width " << width << " from x " << x0;
+        }
+    }
+}
+
 TEST(BattlefieldMask, NothingAnswersOrChangesWithoutAMap) {
     Battlefield unprepared;
     EXPECT_FALSE(unprepared.isSolid(0, 0, 10, 10));

@@ -75,6 +75,23 @@ TEST(MatchDamage, FallsFromFourHundredAtTheMiddleToNoneAtSixtyPixels) {
               400);
 }
 
+TEST(MatchDamage, DoneToACombatantIsNoMoreThanTheEnergyItHasLeft) {
+    const struct {
+        int32_t energy;
+        float distance;
+        int32_t damage;
+    } kCases[] = {{120, 0.0f, 120}, {120, 30.0f, 120}, {120, 45.0f, 100}, {0, 0.0f, 0}};
+    for (const auto& c : kCases) {
+        shellcast::Player player;
+        player.x = 100.0f;
+        player.y = 300.0f;
+        player.energy = c.energy;
+        const float middle = player.y - shellcast::kVehicleMiddleHeight;
+        EXPECT_EQ(shellcast::damageTo(player, player.x + c.distance, middle), c.damage)
+            << c.energy << " energy, " << c.distance << " px";
+    }
+}
+
 TEST(MatchTurns, FollowTheRosterAndSkipThoseOutOfPlay) {
     World world;
     prepare(world, Mask().floor(600), {100.0f, 400.0f, 700.0f, 1000.0f});
@@ -214,6 +231,42 @@ TEST(MatchComputers, NormalPicksAShotThatStillHurtsWhenOffByTwoThirdsOfItsAiming
                 << "strength off by " << strengthShare << ", aim by " << degrees << " degrees";
         }
     }
+}
+
+// How far down a computer with no shot at its opponent has driven when it fires: it stands on
+// a plateau whose right edge slopes down into a valley, and its only opponent is beyond a wall
+// as high as the map.
+float descentBeforeFiring(Difficulty difficulty) {
+    constexpr int32_t kPlateau = 520;
+    constexpr int32_t kSlopeFrom = 400;
+    constexpr int32_t kSlopeTo = 700;
+    constexpr int32_t kValley = 640;
+    Mask mask;
+    mask.floor(kValley).solid(0, kPlateau, kSlopeFrom, game_fixtures::kHeight);
+    for (int32_t x = kSlopeFrom; x < kSlopeTo; ++x) {
+        const int32_t surface = kPlateau + (x - kSlopeFrom) * (kValley - kPlateau) /
+                                               (kSlopeTo - kSlopeFrom);
+        mask.solid(x, surface, x + 1, game_fixtures::kHeight);
+    }
+    mask.solid(900, 0, 940, game_fixtures::kHeight).solid(940, 600, game_fixtures::kWidth,
+                                                         game_fixtures::kHeight);
+    World world;
+    prepare(world, mask, {370.0f, 1100.0f});
+    Match match(world, MatchSettings{difficulty, 1, true});
+    match.begin();
+    untilNextTurn(world, match, kMinute);  // the opening: both land
+    world.setEnvironment(shellcast::Environment{});
+    const float startY = world.players().playerAt(0)->y;
+    for (int i = 0; i < kMinute && !world.players().shot().active; ++i) step(world, match);
+    EXPECT_TRUE(world.players().shot().active) << "the computer fired";
+    return world.players().playerAt(0)->y - startY;
+}
+
+TEST(MatchComputers, NormalAndHardStopDrivingWhereTheWayLeadsDownEasyDrivesOn) {
+    for (const Difficulty careful : {Difficulty::Normal, Difficulty::Hard}) {
+        EXPECT_LT(descentBeforeFiring(careful), 10.0f) << shellcast::difficultyName(careful);
+    }
+    EXPECT_GT(descentBeforeFiring(Difficulty::Easy), 20.0f);
 }
 
 TEST(MatchComputers, AComputersOnlyMatchEndsWithEnergyThatOnlyFalls) {
