@@ -29,6 +29,10 @@ inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) 
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     __m128i src = _mm_or_si128(texels, texOr);
+    if constexpr (B == Blend::Alpha) {
+        // Clear texels stay clear whatever the colour: leave them out before shading.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), zero)) == 0xFFFF) return;
+    }
     if constexpr (D == Diff::Constant) {
         src = _mm_packus_epi16(mul255x2(_mm_unpacklo_epi8(src, zero), diffuse),
                                mul255x2(_mm_unpackhi_epi8(src, zero), diffuse));
@@ -39,7 +43,7 @@ inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) 
     } else {
         const __m128i alpha = _mm_srli_epi32(src, 24);
         const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
-        if (_mm_movemask_epi8(clear) == 0xFFFF) return;  // transparent
+        if (_mm_movemask_epi8(clear) == 0xFFFF) return;  // transparent once shaded
         const __m128i full = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
         if (_mm_movemask_epi8(full) == 0xFFFF) {
             _mm_storeu_si128(out, _mm_or_si128(src, opaque));
