@@ -293,6 +293,10 @@ struct Device::Impl {
     // use depth never pay for it.
     mutable std::optional<uint16_t> pendingDepthClear;
     void applyPendingDepthClear() const;
+    // Likewise a clear of the whole target (its pixel), written before anything else touches
+    // the target, or left out when a rectangle replaces every pixel first.
+    std::optional<uint32_t> pendingColourClear;
+    void applyPendingColourClear();
 
     bool createBuffers(const PresentParameters& p);
     void applyDefaults();
@@ -323,8 +327,15 @@ void Device::Impl::applyPendingDepthClear() const {
     pendingDepthClear.reset();
 }
 
+void Device::Impl::applyPendingColourClear() {
+    if (!pendingColourClear) return;
+    std::fill(colour.begin(), colour.end(), *pendingColourClear);
+    pendingColourClear.reset();
+}
+
 bool Device::Impl::createBuffers(const PresentParameters& p) {
     pendingDepthClear.reset();
+    pendingColourClear.reset();
     try {
         width = p.backBufferWidth;
         height = p.backBufferHeight;
@@ -475,14 +486,15 @@ Result Device::clear(uint32_t rectCount, const void* rects, uint32_t flags, uint
     };
     const bool wholeViewport =
         vp.x == 0 && vp.y == 0 && vp.width == d.width && vp.height == d.height;
-    if ((flags & kClearZBuffer) && rectCount == 0 && wholeViewport) {
-        // The whole depth buffer takes one value: written when depth is next used.
-        d.pendingDepthClear = depthValue;
-        flags &= ~kClearZBuffer;
-        if (flags == 0) return kOk;
-    } else if (flags & kClearZBuffer) {
-        d.applyPendingDepthClear();
+    // A buffer cleared whole takes one value: written when the buffer is next used.
+    if (rectCount == 0 && wholeViewport) {
+        if (flags & kClearZBuffer) d.pendingDepthClear = depthValue;
+        if (flags & kClearTarget) d.pendingColourClear = pixel;
+        return kOk;
     }
+    // A part cleared goes over the whole clear before it.
+    if (flags & kClearZBuffer) d.applyPendingDepthClear();
+    if (flags & kClearTarget) d.applyPendingColourClear();
     if (rectCount == 0) {
         fill(0, 0, static_cast<int32_t>(d.width), static_cast<int32_t>(d.height));
     } else {
@@ -498,6 +510,7 @@ Result Device::present() {
     Impl& d = *impl_;
     if (d.loss != Impl::Loss::None) return kDeviceLost;
     if (d.inScene) return kInvalidCall;
+    d.applyPendingColourClear();
     const FrameView frame{d.colour.data(), d.width, d.height, d.width};
     return d.window->present(frame) ? kOk : kFail;
 }
@@ -660,6 +673,7 @@ Result Device::createTexture(uint32_t width, uint32_t height, uint32_t levels, u
 }
 
 Device::BackBuffer Device::backBuffer() {
+    impl_->applyPendingColourClear();
     return BackBuffer{impl_->colour.data(), impl_->width, impl_->height, impl_->width};
 }
 
@@ -874,6 +888,10 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
     if (ps.depthTest) applyPendingDepthClear();
     rasterizer.begin(target(), ps);
     const VertexStage vs(*this, base, stride);
+    if (type == PrimitiveType::TriangleStrip && count == 2 && fastPaths && drawRectangleStrip(vs)) {
+        return;
+    }
+    applyPendingColourClear();
     switch (type) {
         case PrimitiveType::TriangleList:
             drawList(vs, count);
@@ -882,7 +900,6 @@ void Device::Impl::drawTriangles(PrimitiveType type, uint32_t count, const uint8
             drawFan(vs, count);
             break;
         default:
-            if (count == 2 && fastPaths && drawRectangleStrip(vs)) break;
             drawStrip(vs, count);
     }
 }
@@ -939,7 +956,17 @@ bool Device::Impl::drawRectangleStrip(const VertexStage& vs) {
     if (codes != 0) return false;
     raster::Vertex v[4];
     for (int k = 0; k < 4; ++k) v[k] = vs.project(q[k], qc[k]);
-    return rasterizer.quad(v, vs.flat);
+    raster::RectanglePlan plan;
+    if (!rasterizer.planRectangle(v, vs.flat, &plan)) return false;
+    // A pending clear that the rectangle paints over entirely need not be written.
+    if (raster::Rasterizer::replacesWholeTarget(plan, static_cast<int32_t>(width),
+                                                static_cast<int32_t>(height))) {
+        pendingColourClear.reset();
+    } else {
+        applyPendingColourClear();
+    }
+    rasterizer.drawRectangle(plan);
+    return true;
 }
 
 }  // namespace gfx

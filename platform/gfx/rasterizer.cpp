@@ -333,6 +333,7 @@ void Rasterizer::chooseSpan(SpanJob& job, const int64_t X[3]) {
                 ? Blend::Opaque
                 : Blend::Alpha;
         job.fn = pickFastSpan(t, d, bl);
+        job.overwrites = bl == Blend::Opaque;
         if (t == Tex::None) job.texOr = 0xFFFFFFFFu;  // white texel either way
         if (t == Tex::Linear && job.vx == 0 && job.uy == 0) {
             const int64_t minX = std::min({X[0], X[1], X[2]}), maxX = std::max({X[0], X[1], X[2]});
@@ -344,6 +345,7 @@ void Rasterizer::chooseSpan(SpanJob& job, const int64_t X[3]) {
         }
     } else {
         job.fn = &spanGeneral;
+        job.overwrites = false;
     }
 }
 
@@ -385,7 +387,8 @@ void Rasterizer::triangle(const Vertex& a, const Vertex& b, const Vertex& c,
     walkTriangle(job, s, target_);
 }
 
-bool Rasterizer::quad(const Vertex v[4], bool flat) {
+bool Rasterizer::planRectangle(const Vertex v[4], bool flat, RectanglePlan* plan) {
+    *plan = RectanglePlan{};
     Snapped s[4];
     for (int k = 0; k < 4; ++k) {
         if (!snap(v[k], &s[k])) return false;
@@ -402,7 +405,8 @@ bool Rasterizer::quad(const Vertex v[4], bool flat) {
     if (culled(state_.cullMode, area)) return true;
     const Vertex* provokingA = flat ? &v[0] : nullptr;
     const Vertex* provokingB = flat ? &v[1] : nullptr;
-    SpanJob ja, jb;
+    SpanJob& ja = plan->job;
+    SpanJob jb;
     const bool okA = area > 0 ? setup(ja, v[0], v[1], v[2], provokingA)
                               : setup(ja, v[0], v[2], v[1], provokingA);
     const bool okB = area > 0 ? setup(jb, v[2], v[1], v[3], provokingB)
@@ -426,15 +430,21 @@ bool Rasterizer::quad(const Vertex v[4], bool flat) {
     const int64_t minX = std::min(s[0].X, s[3].X), maxX = std::max(s[0].X, s[3].X);
     const int64_t minY = std::min(s[0].Y, s[3].Y), maxY = std::max(s[0].Y, s[3].Y);
     // Left and top edges are inside, right and bottom edges outside.
-    const int64_t x0 = std::max<int64_t>(ceilDiv(minX, kSub), target_.clipX0);
-    const int64_t x1 = std::min<int64_t>(ceilDiv(maxX, kSub), target_.clipX1);
-    const int64_t y0 = std::max<int64_t>(ceilDiv(minY, kSub), target_.clipY0);
-    const int64_t y1 = std::min<int64_t>(ceilDiv(maxY, kSub), target_.clipY1);
-    if (x0 >= x1) return true;
-    for (int64_t y = y0; y < y1; ++y) {
-        ja.fn(ja, static_cast<int32_t>(y), static_cast<int32_t>(x0), static_cast<int32_t>(x1));
-    }
+    plan->x0 = static_cast<int32_t>(std::max<int64_t>(ceilDiv(minX, kSub), target_.clipX0));
+    plan->x1 = static_cast<int32_t>(std::min<int64_t>(ceilDiv(maxX, kSub), target_.clipX1));
+    plan->y0 = static_cast<int32_t>(std::max<int64_t>(ceilDiv(minY, kSub), target_.clipY0));
+    plan->y1 = static_cast<int32_t>(std::min<int64_t>(ceilDiv(maxY, kSub), target_.clipY1));
     return true;
+}
+
+bool Rasterizer::replacesWholeTarget(const RectanglePlan& plan, int32_t width, int32_t height) {
+    return !plan.empty() && plan.job.overwrites && plan.x0 == 0 && plan.y0 == 0 &&
+           plan.x1 == width && plan.y1 == height;
+}
+
+void Rasterizer::drawRectangle(const RectanglePlan& plan) {
+    if (plan.empty()) return;
+    for (int32_t y = plan.y0; y < plan.y1; ++y) plan.job.fn(plan.job, y, plan.x0, plan.x1);
 }
 
 }  // namespace gfx::raster

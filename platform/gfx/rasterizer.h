@@ -87,6 +87,15 @@ struct SpanJob {
     const PixelState* state;
     const Target* target;
     SpanFn fn;
+    bool overwrites;  // fn replaces every pixel of a span without reading the target
+};
+
+// A strip of two triangles found to be one rectangle, ready to draw: its span job and the
+// pixels x0 <= x < x1, y0 <= y < y1 it covers (none when empty).
+struct RectanglePlan {
+    SpanJob job;
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
 class Rasterizer {
@@ -96,10 +105,13 @@ class Rasterizer {
     // One triangle, culled by its winding in the given order; `provoking` gives the colour
     // of flat shading (null: Gouraud).
     void triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex* provoking);
-    // A strip of two triangles (0,1,2) and (2,1,3) drawn as one rectangle when it is an
-    // axis-aligned rectangle whose two triangles lie on the same planes; false (nothing drawn)
-    // when it is not, and the caller draws the triangles.
-    bool quad(const Vertex v[4], bool flat);
+    // Plans a strip of two triangles (0,1,2) and (2,1,3) as one rectangle when it is an
+    // axis-aligned rectangle whose two triangles lie on the same planes; false when it is not,
+    // and the caller draws the triangles. A culled or degenerate rectangle plans as empty.
+    bool planRectangle(const Vertex v[4], bool flat, RectanglePlan* plan);
+    // Whether drawing `plan` replaces every pixel of a width x height target.
+    static bool replacesWholeTarget(const RectanglePlan& plan, int32_t width, int32_t height);
+    void drawRectangle(const RectanglePlan& plan);
 
   private:
     // Sets up `job` for a triangle in positive orientation; false when it covers nothing.

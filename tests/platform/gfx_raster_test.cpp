@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -491,6 +492,86 @@ TEST_P(Raster, GouraudShadingInterpolatesAtPixelCentres) {
         const auto expected = static_cast<uint32_t>(std::lround(255.0 * x / 8.0));
         EXPECT_EQ(f.pixel(x, 3), 0xFF000000u | expected << 16) << x;
     }
+}
+
+// A clear of the whole target shows wherever nothing drawn after it replaces its pixels; a
+// rectangle that replaces all of them first makes writing it needless, but nothing else may.
+TEST_P(Raster, AClearShowsWhereverLaterDrawingDoesNotReplaceIt) {
+    constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+    constexpr uint32_t kHalfBlue = 0x800000FFu;
+    const uint32_t halfBlueOverRed = blendOver(kHalfBlue, kRed);
+    struct Probe {
+        uint32_t x, y, expected;
+    };
+    struct Case {
+        const char* name;
+        void (*draw)(DeviceFixture& f);
+        std::vector<Probe> probes;
+    };
+    const std::vector<Case> cases = {
+        {"nothing drawn", [](DeviceFixture&) {}, {{0, 0, kRed}, {7, 7, kRed}}},
+        {"an opaque rectangle over everything",
+         [](DeviceFixture& f) { ASSERT_EQ(f.quad(0, 0, 8, 8, kBlue), gfx::kOk); },
+         {{0, 0, kBlue}, {7, 7, kBlue}}},
+        {"a translucent rectangle over everything",
+         [](DeviceFixture& f) {
+             f.alphaBlend(true);
+             ASSERT_EQ(f.quad(0, 0, 8, 8, kHalfBlue), gfx::kOk);
+         },
+         {{0, 0, halfBlueOverRed}, {7, 7, halfBlueOverRed}}},
+        {"an opaque rectangle over a part",
+         [](DeviceFixture& f) { ASSERT_EQ(f.quad(2, 2, 6, 6, kBlue), gfx::kOk); },
+         {{0, 0, kRed}, {3, 3, kBlue}, {7, 7, kRed}}},
+        {"an opaque rectangle over a smaller viewport",
+         [](DeviceFixture& f) {
+             const gfx::Viewport quarter{0, 0, 4, 4, 0.0f, 1.0f};
+             ASSERT_EQ(f.device()->setViewport(&quarter), gfx::kOk);
+             ASSERT_EQ(f.quad(0, 0, 8, 8, kBlue), gfx::kOk);
+         },
+         {{0, 0, kBlue}, {3, 3, kBlue}, {4, 4, kRed}, {7, 0, kRed}}},
+        {"opaque triangles over everything",
+         [](DeviceFixture& f) {
+             ASSERT_EQ(f.triangle({0, 0, 0, kBlue, 0, 0}, {8, 0, 0, kBlue, 0, 0},
+                                  {0, 8, 0, kBlue, 0, 0}),
+                       gfx::kOk);
+         },
+         {{0, 0, kBlue}, {7, 7, kRed}}},
+        {"a cleared rectangle",
+         [](DeviceFixture& f) {
+             const int32_t rect[4] = {0, 0, 4, 4};
+             ASSERT_EQ(f.device()->clear(1, rect, gfx::kClearTarget, kGreen, 1.0f, 0), gfx::kOk);
+         },
+         {{0, 0, kGreen}, {3, 3, kGreen}, {4, 4, kRed}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceFixture f;
+        prepare(f);
+        f.device()->setTexture(0, nullptr);
+        f.clear(kRed);
+        c.draw(f);
+        for (const Probe& p : c.probes) {
+            EXPECT_EQ(f.pixel(p.x, p.y), p.expected) << p.x << "," << p.y;
+        }
+    }
+}
+
+TEST_P(Raster, AClearStaysUnderARectangleThatIsCulled) {
+    constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu;
+    std::vector<uint32_t> corners;
+    for (const uint32_t cull : {gfx::kCullCw, gfx::kCullCcw}) {
+        DeviceFixture f;
+        prepare(f);
+        f.device()->setTexture(0, nullptr);
+        f.device()->setRenderState(gfx::rs::kCullMode, cull);
+        f.clear(kRed);
+        ASSERT_EQ(f.quad(0, 0, 8, 8, kBlue), gfx::kOk);
+        EXPECT_EQ(f.pixel(0, 0), f.pixel(7, 7));
+        corners.push_back(f.pixel(0, 0));
+    }
+    // One winding culls the rectangle, the other draws it.
+    std::sort(corners.begin(), corners.end());
+    EXPECT_EQ(corners, (std::vector<uint32_t>{kBlue, kRed}));
 }
 
 // Random scenes drawn twice, with and without the specialised paths, must be identical.
