@@ -704,4 +704,40 @@ TEST(RasterPaths, PointRowsNearOneTexelPerPixelEqualTheGeneralPipeline) {
     }
 }
 
+// Unrotated point-sampled triangles whose left edge is slanted start each row's span at another
+// column, inside a run of neighbouring texels or at its end; at one to two texels per pixel the
+// pixels must be those of the general pipeline.
+TEST(RasterPaths, SlantedPointTrianglesNearOneTexelPerPixelEqualTheGeneralPipeline) {
+    constexpr uint32_t kSize = 128;
+    std::mt19937 rng(78);
+    std::vector<uint32_t> texels(kSize * kSize);
+    for (uint32_t& v : texels) v = static_cast<uint32_t>(rng());
+    for (const float scale : {1.0f, 1.03f, 1.07f, 1.5f, 1.99f}) {
+        for (const bool blend : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << (blend ? " blended" : ""));
+            DeviceFixture fast(120, 64), general(120, 64);
+            general.device()->setFastPathsEnabled(false);
+            for (DeviceFixture* f : {&fast, &general}) {
+                f->clear(0xFF102030u);
+                f->texture(kSize, kSize, texels);
+                f->filter(gfx::kTexfPoint);
+                f->alphaBlend(blend);
+                // u runs over 120 * scale texels across the target, wrapping at the texture's
+                // edge; the left edge goes from (0, 0) to (100, 64).
+                const float u0 = 0.3f, u1 = u0 + 120.0f * scale / kSize;
+                const float uAt100 = u0 + (u1 - u0) * 100.0f / 120.0f;
+                ASSERT_EQ(f->triangle({0, 0, 0, 0xFFFFFFFFu, u0, 0},
+                                      {120, 0, 0, 0xFFFFFFFFu, u1, 0},
+                                      {100, 64, 0, 0xFFFFFFFFu, uAt100, 0.5f}),
+                          gfx::kOk);
+                ASSERT_EQ(f->triangle({120, 0, 0, 0xFFFFFFFFu, u1, 0},
+                                      {120, 64, 0, 0xFFFFFFFFu, u1, 0.5f},
+                                      {100, 64, 0, 0xFFFFFFFFu, uAt100, 0.5f}),
+                          gfx::kOk);
+            }
+            EXPECT_EQ(fast.pixels(), general.pixels());
+        }
+    }
+}
+
 }  // namespace
