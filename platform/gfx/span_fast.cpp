@@ -69,32 +69,51 @@ bool clearTexelsSkip(const SpanJob& j) {
     return (j.texOr >> 24) == 0;
 }
 
-// Unrotated point sampling of a texture row: the pixels that sample texels outside the row's
-// covered run leave the target as it is, so the span shrinks to the pixels that sample the run.
-// Spans that run backwards, wrap around the texture or skip more than a texture width per pixel
-// are kept whole. False when no pixel is left.
-bool trimToCoveredRun(const SpanJob& j, int32_t y, int32_t& x0, int32_t& x1) {
-    const uint64_t xs = static_cast<uint64_t>(static_cast<int64_t>(x0));
-    const uint64_t ys = static_cast<uint64_t>(static_cast<int64_t>(y));
-    const uint64_t u = j.u0 + xs * j.ux + ys * j.uy;
-    const uint64_t v = j.v0 + xs * j.vx + ys * j.vy;
-    const CoveredRun run = j.covered[(v >> 32) & j.hMask];
+// The pixels of an unrotated span x0..x1 that read only texels outside `run` (each pixel reads
+// texels tx..tx + reach, tx from u, the position at x0, stepping ux a pixel) leave the target as
+// it is, so the span shrinks to the others. Spans that run backwards, wrap around the texture or
+// skip more than a texture width per pixel are kept whole. False when no pixel is left.
+bool trimToRun(uint64_t u, uint64_t ux, uint32_t wMask, CoveredRun run, uint32_t reach,
+               int32_t& x0, int32_t& x1) {
     if (run.first >= run.end) return false;
-    const uint64_t ux = j.ux;
-    const uint64_t period = uint64_t{j.wMask + 1} << 32;
+    const uint64_t period = uint64_t{wMask + 1} << 32;
     if (static_cast<int64_t>(ux) <= 0 || ux > period) return true;
     const auto n = static_cast<uint64_t>(x1 - x0);
     // u from the start of the texture period the span begins in.
-    const uint64_t off =
-        uint64_t{static_cast<uint32_t>(u >> 32) & j.wMask} << 32 | (u & 0xFFFFFFFFu);
-    if (off + (n - 1) * ux >= period) return true;
-    const uint64_t firstAt = uint64_t{run.first} << 32, endAt = uint64_t{run.end} << 32;
+    const uint64_t off = uint64_t{static_cast<uint32_t>(u >> 32) & wMask} << 32 | (u & 0xFFFFFFFFu);
+    if (off + (n - 1) * ux + (uint64_t{reach} << 32) >= period) return true;
+    // A pixel reads the run from reach texels before its first one.
+    const uint64_t firstAt = run.first > reach ? uint64_t{run.first - reach} << 32 : 0;
+    const uint64_t endAt = uint64_t{run.end} << 32;
     const uint64_t skip = firstAt > off ? (firstAt - off + ux - 1) / ux : 0;
     const uint64_t keep = std::min(n, endAt > off ? (endAt - off + ux - 1) / ux : 0);
     if (skip >= keep) return false;
     x1 = x0 + static_cast<int32_t>(keep);
     x0 += static_cast<int32_t>(skip);
     return true;
+}
+
+// Where a texture's clear texels reach the blend, unrotated spans shrink to the pixels whose
+// texels meet the covered runs: point sampling reads one row, bilinear filtering two rows and
+// two columns from half a texel before the sample point. False when no pixel is left.
+template <Tex T>
+bool trimToCoveredRuns(const SpanJob& j, int32_t y, int32_t& x0, int32_t& x1) {
+    const uint64_t xs = static_cast<uint64_t>(static_cast<int64_t>(x0));
+    const uint64_t ys = static_cast<uint64_t>(static_cast<int64_t>(y));
+    constexpr uint64_t kHalfTexel = T == Tex::Linear ? uint64_t{1} << 31 : 0;
+    const uint64_t u = j.u0 + xs * j.ux + ys * j.uy - kHalfTexel;
+    const uint64_t v = j.v0 + xs * j.vx + ys * j.vy - kHalfTexel;
+    const uint32_t ty = static_cast<uint32_t>(v >> 32) & j.hMask;
+    CoveredRun run = j.covered[ty];
+    if constexpr (T == Tex::Linear) {
+        const CoveredRun below = j.covered[(ty + 1) & j.hMask];
+        if (run.first >= run.end) {
+            run = below;
+        } else if (below.first < below.end) {
+            run = CoveredRun{std::min(run.first, below.first), std::max(run.end, below.end)};
+        }
+    }
+    return trimToRun(u, j.ux, j.wMask, run, T == Tex::Linear ? 1 : 0, x0, x1);
 }
 
 #if defined(__SSE2__)
@@ -262,9 +281,9 @@ void rotatedBilinearFours(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x
 
 template <Tex T, Diff D, Blend B>
 void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
-    if constexpr (T == Tex::Point && B == Blend::Alpha) {
+    if constexpr (T != Tex::None && B == Blend::Alpha) {
         if (j.vx == 0 && j.covered != nullptr && clearTexelsSkip(j) &&
-            !trimToCoveredRun(j, y, x0, x1)) {
+            !trimToCoveredRuns<T>(j, y, x0, x1)) {
             return;
         }
     }
