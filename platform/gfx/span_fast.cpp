@@ -73,8 +73,8 @@ bool clearTexelsSkip(const SpanJob& j) {
 // texels tx..tx + reach, tx from u, the position at x0, stepping ux a pixel) leave the target as
 // it is, so the span shrinks to the others. Spans that run backwards, wrap around the texture or
 // skip more than a texture width per pixel are kept whole. False when no pixel is left.
-bool trimToRun(uint64_t u, uint64_t ux, uint32_t wMask, CoveredRun run, uint32_t reach,
-               int32_t& x0, int32_t& x1) {
+bool trimToRun(uint64_t u, uint64_t ux, uint32_t wMask, CoveredRun run, uint32_t reach, int32_t& x0,
+               int32_t& x1) {
     if (run.first >= run.end) return false;
     const uint64_t period = uint64_t{wMask + 1} << 32;
     if (static_cast<int64_t>(ux) <= 0 || ux > period) return true;

@@ -244,12 +244,12 @@ float descentBeforeFiring(Difficulty difficulty) {
     Mask mask;
     mask.floor(kValley).solid(0, kPlateau, kSlopeFrom, game_fixtures::kHeight);
     for (int32_t x = kSlopeFrom; x < kSlopeTo; ++x) {
-        const int32_t surface = kPlateau + (x - kSlopeFrom) * (kValley - kPlateau) /
-                                               (kSlopeTo - kSlopeFrom);
+        const int32_t surface =
+            kPlateau + (x - kSlopeFrom) * (kValley - kPlateau) / (kSlopeTo - kSlopeFrom);
         mask.solid(x, surface, x + 1, game_fixtures::kHeight);
     }
-    mask.solid(900, 0, 940, game_fixtures::kHeight).solid(940, 600, game_fixtures::kWidth,
-                                                         game_fixtures::kHeight);
+    mask.solid(900, 0, 940, game_fixtures::kHeight)
+        .solid(940, 600, game_fixtures::kWidth, game_fixtures::kHeight);
     World world;
     prepare(world, mask, {370.0f, 1100.0f});
     Match match(world, MatchSettings{difficulty, 1, true});

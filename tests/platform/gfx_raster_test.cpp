@@ -531,9 +531,9 @@ TEST_P(Raster, AClearShowsWhereverLaterDrawingDoesNotReplaceIt) {
          {{0, 0, kBlue}, {3, 3, kBlue}, {4, 4, kRed}, {7, 0, kRed}}},
         {"opaque triangles over everything",
          [](DeviceFixture& f) {
-             ASSERT_EQ(f.triangle({0, 0, 0, kBlue, 0, 0}, {8, 0, 0, kBlue, 0, 0},
-                                  {0, 8, 0, kBlue, 0, 0}),
-                       gfx::kOk);
+             ASSERT_EQ(
+                 f.triangle({0, 0, 0, kBlue, 0, 0}, {8, 0, 0, kBlue, 0, 0}, {0, 8, 0, kBlue, 0, 0}),
+                 gfx::kOk);
          },
          {{0, 0, kBlue}, {7, 7, kRed}}},
         {"a cleared rectangle",
@@ -726,10 +726,10 @@ TEST(RasterPaths, SlantedPointTrianglesNearOneTexelPerPixelEqualTheGeneralPipeli
                 // edge; the left edge goes from (0, 0) to (100, 64).
                 const float u0 = 0.3f, u1 = u0 + 120.0f * scale / kSize;
                 const float uAt100 = u0 + (u1 - u0) * 100.0f / 120.0f;
-                ASSERT_EQ(f->triangle({0, 0, 0, 0xFFFFFFFFu, u0, 0},
-                                      {120, 0, 0, 0xFFFFFFFFu, u1, 0},
-                                      {100, 64, 0, 0xFFFFFFFFu, uAt100, 0.5f}),
-                          gfx::kOk);
+                ASSERT_EQ(
+                    f->triangle({0, 0, 0, 0xFFFFFFFFu, u0, 0}, {120, 0, 0, 0xFFFFFFFFu, u1, 0},
+                                {100, 64, 0, 0xFFFFFFFFu, uAt100, 0.5f}),
+                    gfx::kOk);
                 ASSERT_EQ(f->triangle({120, 0, 0, 0xFFFFFFFFu, u1, 0},
                                       {120, 64, 0, 0xFFFFFFFFu, u1, 0.5f},
                                       {100, 64, 0, 0xFFFFFFFFu, uAt100, 0.5f}),
