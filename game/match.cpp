@@ -1,6 +1,5 @@
 #include "game/match.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -164,8 +163,8 @@ void Match::applyDamage() {
         Player& player = *players.playerAt(i);
         if (player.outOfPlay || static_cast<size_t>(i) >= atImpact.size()) continue;
         const Player& then = atImpact[static_cast<size_t>(i)];
-        const int32_t damage = std::min(
-            player.energy, damageAt(distanceToVehicle(then, events.impactX, events.impactY)));
+        // The players as they were at the impact; their energy is still the energy they have.
+        const int32_t damage = damageTo(then, events.impactX, events.impactY);
         if (damage <= 0) continue;
         player.energy -= damage;
         popups_.push_back({i, damage, then.x, then.y - 60.0f, 0.0f});

@@ -43,7 +43,8 @@ inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) 
     } else {
         const __m128i alpha = _mm_srli_epi32(src, 24);
         const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
-        if (_mm_movemask_epi8(clear) == 0xFFFF) return;  // transparent once shaded
+        // Only a constant colour can clear what was not clear before shading.
+        if (D == Diff::Constant && _mm_movemask_epi8(clear) == 0xFFFF) return;
         const __m128i full = _mm_cmpeq_epi32(alpha, _mm_set1_epi32(255));
         if (_mm_movemask_epi8(full) == 0xFFFF) {
             _mm_storeu_si128(out, _mm_or_si128(src, opaque));

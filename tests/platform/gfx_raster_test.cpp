@@ -669,16 +669,13 @@ TEST(RasterPaths, SpecialisedLoopsEqualTheGeneralPipeline) {
     }
 }
 
-// Long unrotated point-sampled rows near one texel per pixel read runs of neighbouring texels
-// as copies; where a run ends (a texel repeated or skipped) and where the texture row wraps,
-// the pixels must be those of the general pipeline. Each row of the quads below is one span
-// of 120 pixels with its own start within a texel.
-TEST(RasterPaths, PointRowsNearOneTexelPerPixelEqualTheGeneralPipeline) {
+// Draws with `draw(fixture, scale)` on two 120x64 targets, one through the specialised loops and
+// one through the general pipeline, both cleared and with `texels` (128x128) bound and point
+// sampled, for each scale, opaque and blended; the pixels must be the same.
+template <typename Draw>
+void expectPointDrawingEqualsTheGeneralPipeline(const std::vector<uint32_t>& texels,
+                                                std::initializer_list<float> scales, Draw draw) {
     constexpr uint32_t kSize = 128;
-    std::mt19937 rng(77);
-    std::vector<uint32_t> texels(kSize * kSize);
-    for (uint32_t& v : texels) v = static_cast<uint32_t>(rng()) | 0x80000000u;
-    const float scales[] = {0.9f, 0.97f, 0.995f, 0.9999f, 1.0f, 1.0001f, 1.005f, 1.03f, 1.1f, 1.9f};
     for (const float scale : scales) {
         for (const bool blend : {false, true}) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << (blend ? " blended" : ""));
@@ -689,55 +686,59 @@ TEST(RasterPaths, PointRowsNearOneTexelPerPixelEqualTheGeneralPipeline) {
                 f->texture(kSize, kSize, texels);
                 f->filter(gfx::kTexfPoint);
                 f->alphaBlend(blend);
-                // 120 pixels read 120 * scale texels from a start that moves a little per
-                // row; the right part of the quad runs over the texture's edge and wraps.
-                const float texelsRead = 120.0f * scale / kSize;
-                for (int row = 0; row < 64; ++row) {
-                    const float u0 = 0.3f + static_cast<float>(row) * (0.37f / kSize);
-                    ASSERT_EQ(f->quad(0, static_cast<float>(row), 120, static_cast<float>(row + 1),
-                                      0xFFFFFFFFu, u0, 0.5f, u0 + texelsRead, 0.5f),
-                              gfx::kOk);
-                }
+                draw(*f, scale);
             }
             EXPECT_EQ(fast.pixels(), general.pixels());
         }
     }
 }
 
+std::vector<uint32_t> randomTexels(uint32_t seed, uint32_t orBits) {
+    std::mt19937 rng(seed);
+    std::vector<uint32_t> texels(128 * 128);
+    for (uint32_t& v : texels) v = static_cast<uint32_t>(rng()) | orBits;
+    return texels;
+}
+
+// Long unrotated point-sampled rows near one texel per pixel check each group of four for
+// neighbouring texels; where a run of them ends (a texel repeated or skipped) and where the
+// texture row wraps, the pixels must be those of the general pipeline. Each row of the quads
+// below is one span of 120 pixels with its own start within a texel.
+TEST(RasterPaths, PointRowsNearOneTexelPerPixelEqualTheGeneralPipeline) {
+    expectPointDrawingEqualsTheGeneralPipeline(
+        randomTexels(77, 0x80000000u),
+        {0.9f, 0.97f, 0.995f, 0.9999f, 1.0f, 1.0001f, 1.005f, 1.03f, 1.1f, 1.9f},
+        [](DeviceFixture& f, float scale) {
+            // 120 pixels read 120 * scale texels from a start that moves a little per row;
+            // the right part of the quad runs over the texture's edge and wraps.
+            const float texelsRead = 120.0f * scale / 128.0f;
+            for (int row = 0; row < 64; ++row) {
+                const float u0 = 0.3f + static_cast<float>(row) * (0.37f / 128.0f);
+                ASSERT_EQ(f.quad(0, static_cast<float>(row), 120, static_cast<float>(row + 1),
+                                 0xFFFFFFFFu, u0, 0.5f, u0 + texelsRead, 0.5f),
+                          gfx::kOk);
+            }
+        });
+}
+
 // Unrotated point-sampled triangles whose left edge is slanted start each row's span at another
 // column, inside a run of neighbouring texels or at its end; at one to two texels per pixel the
 // pixels must be those of the general pipeline.
 TEST(RasterPaths, SlantedPointTrianglesNearOneTexelPerPixelEqualTheGeneralPipeline) {
-    constexpr uint32_t kSize = 128;
-    std::mt19937 rng(78);
-    std::vector<uint32_t> texels(kSize * kSize);
-    for (uint32_t& v : texels) v = static_cast<uint32_t>(rng());
-    for (const float scale : {1.0f, 1.03f, 1.07f, 1.5f, 1.99f}) {
-        for (const bool blend : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << (blend ? " blended" : ""));
-            DeviceFixture fast(120, 64), general(120, 64);
-            general.device()->setFastPathsEnabled(false);
-            for (DeviceFixture* f : {&fast, &general}) {
-                f->clear(0xFF102030u);
-                f->texture(kSize, kSize, texels);
-                f->filter(gfx::kTexfPoint);
-                f->alphaBlend(blend);
-                // u runs over 120 * scale texels across the target, wrapping at the texture's
-                // edge; the left edge goes from (0, 0) to (100, 64).
-                const float u0 = 0.3f, u1 = u0 + 120.0f * scale / kSize;
-                const float uAt100 = u0 + (u1 - u0) * 100.0f / 120.0f;
-                ASSERT_EQ(
-                    f->triangle({0, 0, 0, 0xFFFFFFFFu, u0, 0}, {120, 0, 0, 0xFFFFFFFFu, u1, 0},
-                                {100, 64, 0, 0xFFFFFFFFu, uAt100, 0.5f}),
-                    gfx::kOk);
-                ASSERT_EQ(f->triangle({120, 0, 0, 0xFFFFFFFFu, u1, 0},
-                                      {120, 64, 0, 0xFFFFFFFFu, u1, 0.5f},
-                                      {100, 64, 0, 0xFFFFFFFFu, uAt100, 0.5f}),
-                          gfx::kOk);
-            }
-            EXPECT_EQ(fast.pixels(), general.pixels());
-        }
-    }
+    expectPointDrawingEqualsTheGeneralPipeline(
+        randomTexels(78, 0), {1.0f, 1.03f, 1.07f, 1.5f, 1.99f}, [](DeviceFixture& f, float scale) {
+            // u runs over 120 * scale texels across the target, wrapping at the texture's edge;
+            // the left edge goes from (0, 0) to (100, 64).
+            const float u0 = 0.3f, u1 = u0 + 120.0f * scale / 128.0f;
+            const float uAt100 = u0 + (u1 - u0) * 100.0f / 120.0f;
+            ASSERT_EQ(f.triangle({0, 0, 0, 0xFFFFFFFFu, u0, 0}, {120, 0, 0, 0xFFFFFFFFu, u1, 0},
+                                 {100, 64, 0, 0xFFFFFFFFu, uAt100, 0.5f}),
+                      gfx::kOk);
+            ASSERT_EQ(
+                f.triangle({120, 0, 0, 0xFFFFFFFFu, u1, 0}, {120, 64, 0, 0xFFFFFFFFu, u1, 0.5f},
+                           {100, 64, 0, 0xFFFFFFFFu, uAt100, 0.5f}),
+                gfx::kOk);
+        });
 }
 
 }  // namespace
