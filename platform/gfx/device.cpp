@@ -18,6 +18,7 @@
 #include "platform/gfx/math3d.h"
 #include "platform/gfx/rasterizer.h"
 #include "platform/gfx/ref.h"
+#include "platform/gfx/spans.h"
 
 namespace gfx {
 
@@ -280,6 +281,7 @@ struct Device::Impl {
     uint32_t fvf = 0;
     bool inScene = false;
     bool fastPaths = true;
+    bool wideSpans = raster::wideSpansSupported();
     uint32_t failingState = UINT32_MAX;  // failRenderState's state and answer
     Result failingResult = kOk;
 
@@ -681,6 +683,11 @@ void Device::setFastPathsEnabled(bool enabled) {
     impl_->fastPaths = enabled;
 }
 
+bool Device::setWideSpansEnabled(bool enabled) {
+    impl_->wideSpans = enabled && raster::wideSpansSupported();
+    return impl_->wideSpans;
+}
+
 void Device::failRenderState(uint32_t state, Result result) {
     impl_->failingState = result == kOk ? UINT32_MAX : state;
     impl_->failingResult = result;
@@ -774,6 +781,7 @@ raster::PixelState Device::Impl::pixelState() const {
     ps.alphaFunc = rs(rs::kAlphaFunc);
     ps.cullMode = rs(rs::kCullMode);
     ps.fastPaths = fastPaths;
+    ps.wideSpans = wideSpans;
     return ps;
 }
 

@@ -92,6 +92,9 @@ class Device {
     // Test hook: with false, every pixel goes through the general pipeline (no specialised
     // loops, no rectangle path), to check that both give the same picture.
     void setFastPathsEnabled(bool enabled);
+    // Test and benchmark hook: with false, the specialised loops keep to SSE2 even where the
+    // processor has AVX2 (on by default where it has); answers whether AVX2 is used now.
+    bool setWideSpansEnabled(bool enabled);
     // Test hook: from now on setRenderState of `state` answers `result` and changes nothing,
     // so callers' failure paths can be exercised; a result of kOk ends it.
     void failRenderState(uint32_t state, Result result);

@@ -289,6 +289,7 @@ bool Rasterizer::setup(SpanJob& job, const Vertex& a, const Vertex& b, const Ver
     job.diffOr = diffOr_;
     job.steps = nullptr;
     job.stepsX0 = 0;
+    job.wide = state_.wideSpans;
 
     // Colour: constant (flat shading, or equal at the three corners) or Gouraud planes.
     uint32_t colours[3] = {a.colour, b.colour, c.colour};

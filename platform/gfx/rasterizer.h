@@ -44,7 +44,8 @@ struct PixelState {
     bool alphaTest = false;
     uint32_t alphaRef = 0, alphaFunc = 8;
     uint32_t cullMode = 3;
-    bool fastPaths = true;  // off: every pixel goes through the general pipeline
+    bool fastPaths = true;   // off: every pixel goes through the general pipeline
+    bool wideSpans = false;  // the specialised loops may use AVX2 (wideSpansSupported)
 };
 
 // A vertex in screen space: x, y in pixels, z in 0..1, rhw = 1/w of clip space.
@@ -87,6 +88,7 @@ struct SpanJob {
     const PixelState* state;
     const Target* target;
     SpanFn fn;
+    bool wide;        // fn may use AVX2
     bool overwrites;  // fn replaces every pixel of a span without reading the target
 };
 

@@ -1,11 +1,22 @@
 // The specialised span loops: one per sampler (none, point, linear), colour source (white,
 // constant, Gouraud) and blend (opaque, source alpha), chosen once per triangle. Groups of four
-// pixels go through SSE2; unrotated spans read texture rows directly.
+// pixels go through SSE2, unrotated bilinear spans through AVX2 where the processor has it;
+// unrotated spans read texture rows directly.
 
 #include <algorithm>
 
 #include "platform/gfx/pixel_math.h"
 #include "platform/gfx/spans.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// The AVX2 loops are compiled beside the SSE2 ones and chosen at run time.
+#define SHELLCAST_WIDE_SPANS 1
+#define SHELLCAST_WIDE __attribute__((target("avx2")))
+#endif
+// Inlined into its caller whatever the caller's instruction set, so that the AVX2 loops share
+// the steps they have in common with the SSE2 ones.
+#define SHELLCAST_INLINE inline __attribute__((always_inline))
 
 namespace gfx::raster {
 
@@ -118,134 +129,250 @@ bool trimToCoveredRuns(const SpanJob& j, int32_t y, int32_t& x0, int32_t& x1) {
 }
 
 #if defined(__SSE2__)
-// An unrotated bilinear span with up to two texels per pixel: blends each texel column of the
-// two rows (r0, r1; r2 is prefetched for the next row) once, then each pixel only blends two
-// neighbouring columns. The sum is the same as blending the rows first. Each column carries 64
-// extra: the two horizontal weights sum to 128, so a pixel gets the 8192 that rounds its >> 14
-// without an add of its own (a column stays below 255 * 128 + 64 < 32768). Puts pixels x..x1
-// and advances x and u; `run` puts the pixels left over after groups of four.
-template <Diff D, Blend B, typename Run>
-void bilinearByColumns(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1, uint64_t& u,
-                       const uint32_t* r0, const uint32_t* r1, const uint32_t* r2, __m128i wy,
-                       __m128i texOr4, __m128i diffuse16, Run&& run) {
-    const uint64_t ux = j.ux;
-    const uint32_t wMask = j.wMask;
-    constexpr int32_t kChunk = 256;
-    alignas(16) int16_t columns[(2 * kChunk + 8) * 4];
+// Unrotated bilinear spans with up to two texels per pixel blend each texel column of the two
+// rows (r0, r1) once, then each pixel only blends two neighbouring columns. The sum is the same
+// as blending the rows first. Each column carries 64 extra: the two horizontal weights sum to
+// 128, so a pixel gets the 8192 that rounds its >> 14 without an add of its own (a column stays
+// below 255 * 128 + 64 < 32768). A column is four 16-bit channels.
+
+// Columns tx and tx + 1 of the two rows (wrapping at the right edge) into out[0..7].
+inline void twoColumns(const uint32_t* r0, const uint32_t* r1, uint32_t tx, uint32_t wMask,
+                       __m128i wy, int16_t* out) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i half = _mm_set1_epi16(64);
-    const ColumnStep* steps = j.steps;
-    while (x < x1) {
-        const int32_t n = std::min(kChunk, x1 - x);
-        uint32_t first;
-        int32_t count;
-        uint64_t frac = u & 0xFFFFFFFFu;
-        if (steps != nullptr) {
-            // The same columns as stepping u, looked up.
-            first = steps[x - j.stepsX0].texel;
-            count = static_cast<int32_t>(steps[x + n - 1 - j.stepsX0].texel - first) + 2;
-        } else {
-            first = static_cast<uint32_t>(u >> 32);
-            count = static_cast<int32_t>((frac + static_cast<uint64_t>(n - 1) * ux) >> 32) + 2;
+    const __m128i a = _mm_unpacklo_epi8(
+        _mm_cvtsi64_si128(static_cast<long long>(texelPair(r0, tx, wMask))), zero);
+    const __m128i b = _mm_unpacklo_epi8(
+        _mm_cvtsi64_si128(static_cast<long long>(texelPair(r1, tx, wMask))), zero);
+    const __m128i c0 = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wy);
+    const __m128i c1 = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wy);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                    _mm_add_epi16(_mm_packs_epi32(c0, c1), _mm_set1_epi16(64)));
+}
+
+// Two columns' four channels side by side (b, g, r, a as in the texel), vertically blended:
+// the 16-bit lanes lo/hi of the two rows' texels, multiplied by the weight pair wy.
+inline __m128i blendRows(__m128i row0, __m128i row1, __m128i wy) {
+    return _mm_add_epi16(_mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(row0, row1), wy),
+                                         _mm_madd_epi16(_mm_unpackhi_epi16(row0, row1), wy)),
+                         _mm_set1_epi16(64));
+}
+
+// One pixel from column k and the next, with weight pair w, as four 32-bit channels (the
+// rounding term is already in the columns).
+inline __m128i fromColumns(const int16_t* columns, uint32_t k, uint32_t w) {
+    const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * size_t{k}));
+    const __m128i p = _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)),
+                                     _mm_set1_epi32(static_cast<int>(w)));
+    return _mm_srli_epi32(p, 14);
+}
+
+// SSE2: four columns and one pixel at a time.
+struct NarrowLanes {
+    static constexpr uint32_t kColumns = 4;
+    static inline void columns(const uint32_t* r0, const uint32_t* r1, __m128i wy, int16_t* out) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1));
+        auto* o = reinterpret_cast<__m128i*>(out);
+        _mm_store_si128(o, blendRows(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), wy));
+        _mm_store_si128(o + 1,
+                        blendRows(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wy));
+    }
+    static inline __m128i fourPixels(const int16_t* columns, const uint32_t k[4],
+                                     const uint32_t w[4]) {
+        const __m128i p0 = fromColumns(columns, k[0], w[0]), p1 = fromColumns(columns, k[1], w[1]);
+        const __m128i p2 = fromColumns(columns, k[2], w[2]), p3 = fromColumns(columns, k[3], w[3]);
+        return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+    }
+};
+
+#if defined(SHELLCAST_WIDE_SPANS)
+// AVX2: eight columns and two pixels at a time, each 128-bit half doing the SSE2 arithmetic.
+struct WideLanes {
+    static constexpr uint32_t kColumns = 8;
+    SHELLCAST_WIDE static inline void columns(const uint32_t* r0, const uint32_t* r1, __m128i wy,
+                                              int16_t* out) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i w = _mm256_broadcastsi128_si256(wy);
+        // Texels 0 1 4 5 | 2 3 6 7: the unpacks within each half then keep the columns in order.
+        const __m256i a = _mm256_permute4x64_epi64(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r0)), 0xD8);
+        const __m256i b = _mm256_permute4x64_epi64(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r1)), 0xD8);
+        auto* o = reinterpret_cast<__m256i*>(out);
+        _mm256_storeu_si256(
+            o, blendRows(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), w));
+        _mm256_storeu_si256(
+            o + 1, blendRows(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), w));
+    }
+    // blendRows of the SSE2 lanes in each half.
+    SHELLCAST_WIDE static inline __m256i blendRows(__m256i row0, __m256i row1, __m256i wy) {
+        return _mm256_add_epi16(
+            _mm256_packs_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(row0, row1), wy),
+                               _mm256_madd_epi16(_mm256_unpackhi_epi16(row0, row1), wy)),
+            _mm256_set1_epi16(64));
+    }
+    // Pixels a and b as four 32-bit channels each, a in the low half.
+    SHELLCAST_WIDE static inline __m256i twoPixels(const int16_t* columns, uint32_t ka, uint32_t kb,
+                                                   uint32_t wa, uint32_t wb) {
+        const __m256i pair = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * size_t{ka}))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * size_t{kb})), 1);
+        const __m256i w = _mm256_permutevar8x32_epi32(
+            _mm256_castsi128_si256(
+                _mm_cvtsi64_si128(static_cast<long long>(wa | uint64_t{wb} << 32))),
+            _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+        const __m256i p =
+            _mm256_madd_epi16(_mm256_unpacklo_epi16(pair, _mm256_srli_si256(pair, 8)), w);
+        return _mm256_srli_epi32(p, 14);
+    }
+    SHELLCAST_WIDE static inline __m128i fourPixels(const int16_t* columns, const uint32_t k[4],
+                                                    const uint32_t w[4]) {
+        // Halves (0, 2) and (1, 3): the packs within each half give pixels 0 1 | 2 3.
+        const __m256i packed = _mm256_packs_epi32(twoPixels(columns, k[0], k[2], w[0], w[2]),
+                                                  twoPixels(columns, k[1], k[3], w[1], w[3]));
+        return _mm_packus_epi16(_mm256_castsi256_si128(packed),
+                                _mm256_extracti128_si256(packed, 1));
+    }
+};
+#endif
+
+// The texel columns a chunk of pixels reads: from `first`, `count` of them; `frac` is the
+// position of the chunk's first pixel within its column.
+struct ColumnChunk {
+    uint32_t first;
+    int32_t count;
+    uint64_t frac;
+};
+
+// The columns of pixels x..x + n - 1; advances u past them.
+inline ColumnChunk chunkColumns(const SpanJob& j, int32_t x, int32_t n, uint64_t& u) {
+    ColumnChunk c{};
+    c.frac = u & 0xFFFFFFFFu;
+    if (j.steps != nullptr) {
+        // The same columns as stepping u, looked up.
+        c.first = j.steps[x - j.stepsX0].texel;
+        c.count = static_cast<int32_t>(j.steps[x + n - 1 - j.stepsX0].texel - c.first) + 2;
+    } else {
+        c.first = static_cast<uint32_t>(u >> 32);
+        c.count = static_cast<int32_t>((c.frac + static_cast<uint64_t>(n - 1) * j.ux) >> 32) + 2;
+    }
+    u += static_cast<uint64_t>(n) * j.ux;
+    return c;
+}
+
+// The chunk's columns of rows r0 and r1 into `columns`, as many at a time as the lanes take
+// where the row does not wrap within the chunk. r2, the next row down, is likely the next
+// span's second row: it is fetched ahead.
+template <class Lanes>
+SHELLCAST_INLINE void fillColumns(const ColumnChunk& c, const uint32_t* r0, const uint32_t* r1,
+                                  const uint32_t* r2, uint32_t wMask, __m128i wy,
+                                  int16_t* columns) {
+    const uint32_t start = c.first & wMask;
+    const auto count = static_cast<uint32_t>(c.count);
+    if (start + count + Lanes::kColumns - 2 <= wMask) {
+        for (uint32_t k = 0; k < count; k += Lanes::kColumns) {
+            _mm_prefetch(reinterpret_cast<const char*>(r2 + start + k), _MM_HINT_T0);
+            Lanes::columns(r0 + start + k, r1 + start + k, wy, columns + 4 * k);
         }
-        u += static_cast<uint64_t>(n) * ux;
-        // Columns tx..tx + 3 of the two rows into columns[k..k + 3].
-        auto fourColumns = [&](uint32_t tx, int32_t k) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + tx));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + tx));
-            // The next row down is likely the next span's second row.
-            _mm_prefetch(reinterpret_cast<const char*>(r2 + tx), _MM_HINT_T0);
-            const __m128i alo = _mm_unpacklo_epi8(a, zero);
-            const __m128i blo = _mm_unpacklo_epi8(b, zero);
-            const __m128i ahi = _mm_unpackhi_epi8(a, zero);
-            const __m128i bhi = _mm_unpackhi_epi8(b, zero);
-            auto* out = reinterpret_cast<__m128i*>(columns + 4 * k);
-            _mm_store_si128(
-                out,
-                _mm_add_epi16(_mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(alo, blo), wy),
-                                              _mm_madd_epi16(_mm_unpackhi_epi16(alo, blo), wy)),
-                              half));
-            _mm_store_si128(
-                out + 1,
-                _mm_add_epi16(_mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(ahi, bhi), wy),
-                                              _mm_madd_epi16(_mm_unpackhi_epi16(ahi, bhi), wy)),
-                              half));
-        };
-        // Columns tx and tx + 1 (wrapping at the right edge) into columns[k], [k + 1].
-        auto twoColumns = [&](uint32_t tx, int32_t k) {
-            const __m128i a = _mm_unpacklo_epi8(
-                _mm_cvtsi64_si128(static_cast<long long>(texelPair(r0, tx, wMask))), zero);
-            const __m128i b = _mm_unpacklo_epi8(
-                _mm_cvtsi64_si128(static_cast<long long>(texelPair(r1, tx, wMask))), zero);
-            const __m128i c0 = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wy);
-            const __m128i c1 = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wy);
-            _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
-                            _mm_add_epi16(_mm_packs_epi32(c0, c1), half));
-        };
-        const uint32_t start = first & wMask;
-        if (start + static_cast<uint32_t>(count) + 2 <= wMask) {
-            // No wrap anywhere in the chunk: four at a time, no checks.
-            for (int32_t k = 0; k < count; k += 4) {
-                fourColumns(start + static_cast<uint32_t>(k), k);
-            }
+        return;
+    }
+    // Near the right edge: four at a time where the row does not wrap, else two.
+    uint32_t k = 0;
+    while (k < count) {
+        const uint32_t tx = (c.first + k) & wMask;
+        if (tx + 3 <= wMask) {
+            NarrowLanes::columns(r0 + tx, r1 + tx, wy, columns + 4 * k);
+            k += 4;
         } else {
-            // Four at a time where the row does not wrap, else two.
-            int32_t k = 0;
-            while (k < count) {
-                const uint32_t tx = (first + static_cast<uint32_t>(k)) & wMask;
-                if (tx + 3 <= wMask) {
-                    fourColumns(tx, k);
-                    k += 4;
-                } else {
-                    twoColumns(tx, k);
-                    k += 2;
-                }
-            }
-        }
-        // One pixel from column k and the next, with weights w, as four 32-bit
-        // channels (the rounding term is already in the columns).
-        auto fromColumns = [&](uint32_t k, __m128i w) {
-            const __m128i pair =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * size_t{k}));
-            const __m128i p = _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), w);
-            return _mm_srli_epi32(p, 14);
-        };
-        // The chunk's pixels from `pixel()`, four at a time where the colour allows.
-        const int32_t end = x + n;
-        auto chunkPixels = [&](auto&& pixel) {
-            if constexpr (D != Diff::Gouraud) {
-                for (; x + 4 <= end; x += 4) {
-                    const __m128i p0 = pixel(), p1 = pixel(), p2 = pixel(), p3 = pixel();
-                    put4<D, B>(row + x,
-                               _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3)),
-                               texOr4, diffuse16);
-                }
-            }
-            run(end, [&] {
-                __m128i p = pixel();
-                p = _mm_packs_epi32(p, p);
-                return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
-            });
-        };
-        // The loops are chosen here, not per pixel.
-        if (steps != nullptr) {
-            const ColumnStep* step = steps + (x - j.stepsX0);
-            chunkPixels([&] {
-                const ColumnStep& s = *step++;
-                return fromColumns(
-                    s.texel - first,
-                    _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(s.weights)), 0));
-            });
-        } else {
-            chunkPixels([&] {
-                const auto k = static_cast<uint32_t>(frac >> 32);
-                const __m128i w = weights(static_cast<uint32_t>(frac >> 25) & 127);
-                frac += ux;
-                return fromColumns(k, w);
-            });
+            twoColumns(r0, r1, tx, wMask, wy, columns + 4 * k);
+            k += 2;
         }
     }
 }
+
+// The column and weight pair of each pixel of a chunk, from the job's column steps or by
+// stepping the position.
+struct StepColumns {
+    const ColumnStep* step;
+    uint32_t first;
+    SHELLCAST_INLINE void next(uint32_t& k, uint32_t& w) {
+        k = step->texel - first;
+        w = step->weights;
+        ++step;
+    }
+};
+struct SteppedColumns {
+    uint64_t frac, ux;
+    SHELLCAST_INLINE void next(uint32_t& k, uint32_t& w) {
+        k = static_cast<uint32_t>(frac >> 32);
+        w = weightPair(static_cast<uint32_t>(frac >> 25) & 127);
+        frac += ux;
+    }
+};
+
+// The chunk's pixels x..end from its columns: four at a time where the colour allows, `run`
+// puts the rest.
+template <class Lanes, Diff D, Blend B, class Source, class Run>
+SHELLCAST_INLINE void columnPixels(Source source, const int16_t* columns, uint32_t* row, int32_t& x,
+                                   int32_t end, __m128i texOr4, __m128i diffuse16, Run& run) {
+    if constexpr (D != Diff::Gouraud) {
+        for (; x + 4 <= end; x += 4) {
+            uint32_t k[4], w[4];
+            for (int i = 0; i < 4; ++i) source.next(k[i], w[i]);
+            put4<D, B>(row + x, Lanes::fourPixels(columns, k, w), texOr4, diffuse16);
+        }
+    }
+    run(end, [&] {
+        uint32_t k, w;
+        source.next(k, w);
+        __m128i p = fromColumns(columns, k, w);
+        p = _mm_packs_epi32(p, p);
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(p, p)));
+    });
+}
+
+// An unrotated bilinear span by columns, a chunk of pixels at a time. Puts pixels x..x1 and
+// advances x and u; `run` puts the pixels left over after groups of four.
+template <class Lanes, Diff D, Blend B, typename Run>
+SHELLCAST_INLINE void bilinearByColumns(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1,
+                                        uint64_t& u, const uint32_t* r0, const uint32_t* r1,
+                                        const uint32_t* r2, __m128i wy, __m128i texOr4,
+                                        __m128i diffuse16, Run& run) {
+    constexpr int32_t kChunk = 256;
+    alignas(32) int16_t columns[(2 * kChunk + 8) * 4];
+    while (x < x1) {
+        const int32_t n = std::min(kChunk, x1 - x);
+        const ColumnChunk chunk = chunkColumns(j, x, n, u);
+        fillColumns<Lanes>(chunk, r0, r1, r2, j.wMask, wy, columns);
+        // The loops are chosen here, not per pixel.
+        if (j.steps != nullptr) {
+            columnPixels<Lanes, D, B>(StepColumns{j.steps + (x - j.stepsX0), chunk.first}, columns,
+                                      row, x, x + n, texOr4, diffuse16, run);
+        } else {
+            columnPixels<Lanes, D, B>(SteppedColumns{chunk.frac, j.ux}, columns, row, x, x + n,
+                                      texOr4, diffuse16, run);
+        }
+    }
+}
+
+template <Diff D, Blend B, typename Run>
+void bilinearByColumnsNarrow(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1, uint64_t& u,
+                             const uint32_t* r0, const uint32_t* r1, const uint32_t* r2, __m128i wy,
+                             __m128i texOr4, __m128i diffuse16, Run& run) {
+    bilinearByColumns<NarrowLanes, D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16, run);
+}
+
+#if defined(SHELLCAST_WIDE_SPANS)
+template <Diff D, Blend B, typename Run>
+SHELLCAST_WIDE void bilinearByColumnsWide(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1,
+                                          uint64_t& u, const uint32_t* r0, const uint32_t* r1,
+                                          const uint32_t* r2, __m128i wy, __m128i texOr4,
+                                          __m128i diffuse16, Run& run) {
+    bilinearByColumns<WideLanes, D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16, run);
+}
+#endif
 #endif
 
 #if defined(__SSE2__)
@@ -418,7 +545,15 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             const uint32_t* r2 = texels + static_cast<size_t>((ty0 + 2) & hMask) * texW;
             const __m128i wy = weights(fy);
             if (ux <= (uint64_t{2} << 32)) {
-                bilinearByColumns<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16, run);
+#if defined(SHELLCAST_WIDE_SPANS)
+                if (j.wide) {
+                    bilinearByColumnsWide<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16,
+                                                run);
+                    return;
+                }
+#endif
+                bilinearByColumnsNarrow<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16,
+                                              run);
                 return;
             }
 #endif
@@ -479,6 +614,14 @@ SpanFn pickDiff(Diff d, Blend b) {
 }
 
 }  // namespace
+
+bool wideSpansSupported() {
+#if defined(SHELLCAST_WIDE_SPANS)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 
 SpanFn pickFastSpan(Tex t, Diff d, Blend b) {
     switch (t) {

@@ -15,5 +15,7 @@ enum class Blend { Opaque, Alpha };
 
 void spanGeneral(const SpanJob& job, int32_t y, int32_t x0, int32_t x1);
 SpanFn pickFastSpan(Tex tex, Diff diffuse, Blend blend);
+// Whether the processor runs the AVX2 span loops (SpanJob::wide).
+bool wideSpansSupported();
 
 }  // namespace gfx::raster

@@ -1,6 +1,7 @@
-// Pixel-exact checks of the software rasterizer on tiny targets. Every test runs twice: with
-// the specialised loops and the rectangle path, and with everything through the general
-// pipeline; both must give the pixels the formulas say.
+// Pixel-exact checks of the software rasterizer on tiny targets. Every test runs three times:
+// with the specialised loops and the rectangle path (with AVX2 where the processor has it, and
+// with SSE2 only), and with everything through the general pipeline; each must give the pixels
+// the formulas say.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/gfx/spans.h"
 #include "tests/platform/gfx_fixture.h"
 
 namespace {
@@ -19,13 +21,40 @@ using gfx_test::DeviceFixture;
 using gfx_test::modulate;
 using gfx_test::Vtx;
 
-class Raster : public ::testing::TestWithParam<bool> {
+// The device's ways of drawing: specialised loops with AVX2, with SSE2 only, or none.
+enum class Path { Wide, Narrow, General };
+
+// The specialised loops' instruction sets to compare with the general pipeline: SSE2, and AVX2
+// where the processor has it.
+std::vector<bool> wideSettings() {
+    if (gfx::raster::wideSpansSupported()) return {false, true};
+    return {false};
+}
+
+class Raster : public ::testing::TestWithParam<Path> {
   protected:
-    void prepare(DeviceFixture& f) { f.device()->setFastPathsEnabled(GetParam()); }
+    void SetUp() override {
+        if (GetParam() == Path::Wide && !gfx::raster::wideSpansSupported()) {
+            GTEST_SKIP() << "the processor has no AVX2";
+        }
+    }
+    void prepare(DeviceFixture& f) {
+        f.device()->setFastPathsEnabled(GetParam() != Path::General);
+        f.device()->setWideSpansEnabled(GetParam() == Path::Wide);
+    }
 };
 
-INSTANTIATE_TEST_SUITE_P(Paths, Raster, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Fast" : "General"; });
+INSTANTIATE_TEST_SUITE_P(Paths, Raster, ::testing::Values(Path::Wide, Path::Narrow, Path::General),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Path::Wide:
+                                     return "Wide";
+                                 case Path::Narrow:
+                                     return "Narrow";
+                                 default:
+                                     return "General";
+                             }
+                         });
 
 TEST_P(Raster, QuadsSharingAnEdgeCoverEveryPixelOnce) {
     const uint32_t colour = 0x80FF8040u, background = 0xFF000000u;
@@ -581,9 +610,12 @@ TEST(RasterPaths, SpecialisedLoopsEqualTheGeneralPipeline) {
         return std::uniform_real_distribution<float>(lo, hi)(rng);
     };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    for (int scene = 0; scene < 16; ++scene) {
+    for (int scene = 0; scene < 32; ++scene) {
         SCOPED_TRACE(scene);
+        // Every other scene through the AVX2 loops where the processor has them.
+        const std::vector<bool> wide = wideSettings();
         DeviceFixture fast(96, 72), general(96, 72);
+        fast.device()->setWideSpansEnabled(wide[static_cast<size_t>(scene) % wide.size()]);
         general.device()->setFastPathsEnabled(false);
         const gfx::Matrix proj = gfx::matrixOrthoOffCenterLH(-1.0f, 96.0f, 0.0f, 72.0f, 0, 1);
         // Shared textures of several formats and sizes, with transparent texels.
@@ -669,26 +701,31 @@ TEST(RasterPaths, SpecialisedLoopsEqualTheGeneralPipeline) {
     }
 }
 
-// Draws with `draw(fixture, scale)` on two 120x64 targets, one through the specialised loops and
-// one through the general pipeline, both cleared and with `texels` (128x128) bound and point
-// sampled, for each scale, opaque and blended; the pixels must be the same.
+// Draws with `draw(fixture, scale)` on two 120x64 targets, one through the specialised loops
+// (with SSE2 and with AVX2) and one through the general pipeline, both cleared and with `texels`
+// (128x128) bound and sampled with `filter`, for each scale, opaque and blended; the pixels must
+// be the same.
 template <typename Draw>
-void expectPointDrawingEqualsTheGeneralPipeline(const std::vector<uint32_t>& texels,
-                                                std::initializer_list<float> scales, Draw draw) {
+void expectDrawingEqualsTheGeneralPipeline(const std::vector<uint32_t>& texels, uint32_t filter,
+                                           std::initializer_list<float> scales, Draw draw) {
     constexpr uint32_t kSize = 128;
-    for (const float scale : scales) {
-        for (const bool blend : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "scale " << scale << (blend ? " blended" : ""));
-            DeviceFixture fast(120, 64), general(120, 64);
-            general.device()->setFastPathsEnabled(false);
-            for (DeviceFixture* f : {&fast, &general}) {
-                f->clear(0xFF102030u);
-                f->texture(kSize, kSize, texels);
-                f->filter(gfx::kTexfPoint);
-                f->alphaBlend(blend);
-                draw(*f, scale);
+    for (const bool wide : wideSettings()) {
+        for (const float scale : scales) {
+            for (const bool blend : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << (blend ? " blended" : "")
+                                                << (wide ? " AVX2" : " SSE2"));
+                DeviceFixture fast(120, 64), general(120, 64);
+                fast.device()->setWideSpansEnabled(wide);
+                general.device()->setFastPathsEnabled(false);
+                for (DeviceFixture* f : {&fast, &general}) {
+                    f->clear(0xFF102030u);
+                    f->texture(kSize, kSize, texels);
+                    f->filter(filter);
+                    f->alphaBlend(blend);
+                    draw(*f, scale);
+                }
+                EXPECT_EQ(fast.pixels(), general.pixels());
             }
-            EXPECT_EQ(fast.pixels(), general.pixels());
         }
     }
 }
@@ -705,8 +742,8 @@ std::vector<uint32_t> randomTexels(uint32_t seed, uint32_t orBits) {
 // texture row wraps, the pixels must be those of the general pipeline. Each row of the quads
 // below is one span of 120 pixels with its own start within a texel.
 TEST(RasterPaths, PointRowsNearOneTexelPerPixelEqualTheGeneralPipeline) {
-    expectPointDrawingEqualsTheGeneralPipeline(
-        randomTexels(77, 0x80000000u),
+    expectDrawingEqualsTheGeneralPipeline(
+        randomTexels(77, 0x80000000u), gfx::kTexfPoint,
         {0.9f, 0.97f, 0.995f, 0.9999f, 1.0f, 1.0001f, 1.005f, 1.03f, 1.1f, 1.9f},
         [](DeviceFixture& f, float scale) {
             // 120 pixels read 120 * scale texels from a start that moves a little per row;
@@ -725,8 +762,9 @@ TEST(RasterPaths, PointRowsNearOneTexelPerPixelEqualTheGeneralPipeline) {
 // column, inside a run of neighbouring texels or at its end; at one to two texels per pixel the
 // pixels must be those of the general pipeline.
 TEST(RasterPaths, SlantedPointTrianglesNearOneTexelPerPixelEqualTheGeneralPipeline) {
-    expectPointDrawingEqualsTheGeneralPipeline(
-        randomTexels(78, 0), {1.0f, 1.03f, 1.07f, 1.5f, 1.99f}, [](DeviceFixture& f, float scale) {
+    expectDrawingEqualsTheGeneralPipeline(
+        randomTexels(78, 0), gfx::kTexfPoint, {1.0f, 1.03f, 1.07f, 1.5f, 1.99f},
+        [](DeviceFixture& f, float scale) {
             // u runs over 120 * scale texels across the target, wrapping at the texture's edge;
             // the left edge goes from (0, 0) to (100, 64).
             const float u0 = 0.3f, u1 = u0 + 120.0f * scale / 128.0f;
@@ -738,6 +776,39 @@ TEST(RasterPaths, SlantedPointTrianglesNearOneTexelPerPixelEqualTheGeneralPipeli
                 f.triangle({120, 0, 0, 0xFFFFFFFFu, u1, 0}, {120, 64, 0, 0xFFFFFFFFu, u1, 0.5f},
                            {100, 64, 0, 0xFFFFFFFFu, uAt100, 0.5f}),
                 gfx::kOk);
+        });
+}
+
+// Unrotated bilinear rows up to two texels per pixel are filtered a column at a time, eight
+// or four columns at once where the texture row does not wrap within a chunk and two at a time
+// near its edge: rectangles (whose columns are looked up) and triangles (which step them) must
+// give the pixels of the general pipeline, with clear texels and translucent ones.
+TEST(RasterPaths, BilinearRowsUpToTwoTexelsPerPixelEqualTheGeneralPipeline) {
+    std::vector<uint32_t> texels = randomTexels(79, 0);
+    for (size_t i = 0; i < texels.size(); i += 3) texels[i] &= 0x00FFFFFFu;
+    expectDrawingEqualsTheGeneralPipeline(
+        texels, gfx::kTexfLinear, {0.5f, 0.73f, 0.97f, 1.0f, 1.0016f, 1.07f, 1.6f, 1.99f},
+        [](DeviceFixture& f, float scale) {
+            // Quads of one row each, from a start that moves a little per row, up from the
+            // texture's last row, and a pair of triangles over the lower half; the right part of
+            // each runs up to the texture's edge or over it.
+            const float texelsRead = 120.0f * scale / 128.0f;
+            for (int row = 0; row < 32; ++row) {
+                const float u0 = 0.3f + static_cast<float>(row) * (0.37f / 128.0f);
+                const float v = 0.9998f - static_cast<float>(row) * 0.0258f;  // from the last row
+                ASSERT_EQ(f.quad(0, static_cast<float>(row), 120, static_cast<float>(row + 1),
+                                 0xFFFFFFFFu, u0, v, u0 + texelsRead, v),
+                          gfx::kOk);
+            }
+            const float u0 = 0.55f, u1 = u0 + texelsRead;
+            ASSERT_EQ(
+                f.triangle({0, 32, 0, 0xC0FFFFFFu, u0, 0.1f}, {120, 32, 0, 0xC0FFFFFFu, u1, 0.1f},
+                           {0, 64, 0, 0xC0FFFFFFu, u0, 0.35f}),
+                gfx::kOk);
+            ASSERT_EQ(f.triangle({120, 32, 0, 0xC0FFFFFFu, u1, 0.1f},
+                                 {120, 64, 0, 0xC0FFFFFFu, u1, 0.35f},
+                                 {0, 64, 0, 0xC0FFFFFFu, u0, 0.35f}),
+                      gfx::kOk);
         });
 }
 
