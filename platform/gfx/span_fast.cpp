@@ -36,7 +36,7 @@ inline void put(uint32_t* dst, uint32_t src) {
 #if defined(__SSE2__)
 // put<B>(shade(texel)) for four texels; `diffuse` holds the constant colour in 16-bit lanes.
 template <Diff D, Blend B>
-inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) {
+SHELLCAST_INLINE void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     __m128i src = _mm_or_si128(texels, texOr);
@@ -184,6 +184,10 @@ struct NarrowLanes {
         const __m128i p2 = fromColumns(columns, k[2], w[2]), p3 = fromColumns(columns, k[3], w[3]);
         return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
     }
+    static inline __m128i bilerpFour(const uint64_t top[4], const uint64_t bottom[4],
+                                     const uint32_t wx[4], const uint32_t wy[4]) {
+        return bilerp4(top, bottom, wx, wy);
+    }
 };
 
 #if defined(SHELLCAST_WIDE_SPANS)
@@ -219,10 +223,7 @@ struct WideLanes {
             _mm256_castsi128_si256(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * size_t{ka}))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * size_t{kb})), 1);
-        const __m256i w = _mm256_permutevar8x32_epi32(
-            _mm256_castsi128_si256(
-                _mm_cvtsi64_si128(static_cast<long long>(wa | uint64_t{wb} << 32))),
-            _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+        const __m256i w = weightHalves(wa, wb);
         const __m256i p =
             _mm256_madd_epi16(_mm256_unpacklo_epi16(pair, _mm256_srli_si256(pair, 8)), w);
         return _mm256_srli_epi32(p, 14);
@@ -232,6 +233,42 @@ struct WideLanes {
         // Halves (0, 2) and (1, 3): the packs within each half give pixels 0 1 | 2 3.
         const __m256i packed = _mm256_packs_epi32(twoPixels(columns, k[0], k[2], w[0], w[2]),
                                                   twoPixels(columns, k[1], k[3], w[1], w[3]));
+        return _mm_packus_epi16(_mm256_castsi256_si128(packed),
+                                _mm256_extracti128_si256(packed, 1));
+    }
+    // The weight pairs wa and wb in the low and the high half.
+    SHELLCAST_WIDE static inline __m256i weightHalves(uint32_t wa, uint32_t wb) {
+        return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(_mm_cvtsi64_si128(
+                                               static_cast<long long>(wa | uint64_t{wb} << 32))),
+                                           _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    }
+    // Two texel pairs, one in each half.
+    SHELLCAST_WIDE static inline __m256i halves(uint64_t low, uint64_t high) {
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(low))),
+            _mm_cvtsi64_si128(static_cast<long long>(high)), 1);
+    }
+    // bilerpChannels of samples a and b, a in the low half.
+    SHELLCAST_WIDE static inline __m256i bilerpTwo(const uint64_t top[4], const uint64_t bottom[4],
+                                                   const uint32_t wx[4], const uint32_t wy[4],
+                                                   int a, int b) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i p0 = halves(top[a], top[b]), p1 = halves(bottom[a], bottom[b]);
+        const __m256i i0 = _mm256_unpacklo_epi8(p0, _mm256_srli_epi64(p0, 32));
+        const __m256i i1 = _mm256_unpacklo_epi8(p1, _mm256_srli_epi64(p1, 32));
+        const __m256i both = _mm256_unpacklo_epi64(i0, i1);
+        const __m256i wxs = weightHalves(wx[a], wx[b]);
+        const __m256i h =
+            _mm256_packs_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(both, zero), wxs),
+                               _mm256_madd_epi16(_mm256_unpackhi_epi8(both, zero), wxs));
+        const __m256i rows = _mm256_unpacklo_epi16(h, _mm256_srli_si256(h, 8));
+        const __m256i v = _mm256_madd_epi16(rows, weightHalves(wy[a], wy[b]));
+        return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(8192)), 14);
+    }
+    SHELLCAST_WIDE static inline __m128i bilerpFour(const uint64_t top[4], const uint64_t bottom[4],
+                                                    const uint32_t wx[4], const uint32_t wy[4]) {
+        const __m256i packed = _mm256_packs_epi32(bilerpTwo(top, bottom, wx, wy, 0, 2),
+                                                  bilerpTwo(top, bottom, wx, wy, 1, 3));
         return _mm_packus_epi16(_mm256_castsi256_si128(packed),
                                 _mm256_extracti128_si256(packed, 1));
     }
@@ -379,9 +416,10 @@ SHELLCAST_WIDE void bilinearByColumnsWide(const SpanJob& j, uint32_t* row, int32
 // A rotated bilinear span four pixels at a time: each pixel's two texel pairs are read, the four
 // pixels filtered together and put as one group; a group whose texels are all clear is left out
 // when `skipClear`. Puts pixels x.. while four remain and advances x, u and v.
-template <Diff D, Blend B>
-void rotatedBilinearFours(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1, uint64_t& u,
-                          uint64_t& v, bool skipClear, __m128i texOr4, __m128i diffuse16) {
+template <class Lanes, Diff D, Blend B>
+SHELLCAST_INLINE void rotatedBilinearFours(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1,
+                                           uint64_t& u, uint64_t& v, bool skipClear, __m128i texOr4,
+                                           __m128i diffuse16) {
     const uint64_t ux = j.ux, vx = j.vx;
     const uint32_t* texels = j.texels;
     const uint32_t texW = j.texW, wMask = j.wMask, hMask = j.hMask;
@@ -402,9 +440,25 @@ void rotatedBilinearFours(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x
             v += vx;
         }
         if (skipClear && anyAlpha == 0) continue;
-        put4<D, B>(row + x, bilerp4(top, bottom, wx, wy), texOr4, diffuse16);
+        put4<D, B>(row + x, Lanes::bilerpFour(top, bottom, wx, wy), texOr4, diffuse16);
     }
 }
+
+template <Diff D, Blend B>
+void rotatedBilinearFoursNarrow(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1,
+                                uint64_t& u, uint64_t& v, bool skipClear, __m128i texOr4,
+                                __m128i diffuse16) {
+    rotatedBilinearFours<NarrowLanes, D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+}
+
+#if defined(SHELLCAST_WIDE_SPANS)
+template <Diff D, Blend B>
+SHELLCAST_WIDE void rotatedBilinearFoursWide(const SpanJob& j, uint32_t* row, int32_t& x,
+                                             int32_t x1, uint64_t& u, uint64_t& v, bool skipClear,
+                                             __m128i texOr4, __m128i diffuse16) {
+    rotatedBilinearFours<WideLanes, D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+}
+#endif
 #endif
 
 template <Tex T, Diff D, Blend B>
@@ -574,7 +628,15 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
         const bool skipClear = B == Blend::Alpha && clearTexelsSkip(j);
 #if defined(__SSE2__)
         if constexpr (D != Diff::Gouraud) {
-            rotatedBilinearFours<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+#if defined(SHELLCAST_WIDE_SPANS)
+            if (j.wide) {
+                rotatedBilinearFoursWide<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+            } else {
+                rotatedBilinearFoursNarrow<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+            }
+#else
+            rotatedBilinearFoursNarrow<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+#endif
         }
 #endif
         run(x1, [&] {
