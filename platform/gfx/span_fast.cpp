@@ -135,6 +135,14 @@ bool trimToCoveredRuns(const SpanJob& j, int32_t y, int32_t& x0, int32_t& x1) {
 // 128, so a pixel gets the 8192 that rounds its >> 14 without an add of its own (a column stays
 // below 255 * 128 + 64 < 32768). A column is four 16-bit channels.
 
+// Two columns' four channels side by side (b, g, r, a as in the texel), vertically blended:
+// the 16-bit lanes lo/hi of the two rows' texels, multiplied by the weight pair wy.
+inline __m128i blendRows(__m128i row0, __m128i row1, __m128i wy) {
+    return _mm_add_epi16(_mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(row0, row1), wy),
+                                         _mm_madd_epi16(_mm_unpackhi_epi16(row0, row1), wy)),
+                         _mm_set1_epi16(64));
+}
+
 // Columns tx and tx + 1 of the two rows (wrapping at the right edge) into out[0..7].
 inline void twoColumns(const uint32_t* r0, const uint32_t* r1, uint32_t tx, uint32_t wMask,
                        __m128i wy, int16_t* out) {
@@ -143,18 +151,7 @@ inline void twoColumns(const uint32_t* r0, const uint32_t* r1, uint32_t tx, uint
         _mm_cvtsi64_si128(static_cast<long long>(texelPair(r0, tx, wMask))), zero);
     const __m128i b = _mm_unpacklo_epi8(
         _mm_cvtsi64_si128(static_cast<long long>(texelPair(r1, tx, wMask))), zero);
-    const __m128i c0 = _mm_madd_epi16(_mm_unpacklo_epi16(a, b), wy);
-    const __m128i c1 = _mm_madd_epi16(_mm_unpackhi_epi16(a, b), wy);
-    _mm_store_si128(reinterpret_cast<__m128i*>(out),
-                    _mm_add_epi16(_mm_packs_epi32(c0, c1), _mm_set1_epi16(64)));
-}
-
-// Two columns' four channels side by side (b, g, r, a as in the texel), vertically blended:
-// the 16-bit lanes lo/hi of the two rows' texels, multiplied by the weight pair wy.
-inline __m128i blendRows(__m128i row0, __m128i row1, __m128i wy) {
-    return _mm_add_epi16(_mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(row0, row1), wy),
-                                         _mm_madd_epi16(_mm_unpackhi_epi16(row0, row1), wy)),
-                         _mm_set1_epi16(64));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), blendRows(a, b, wy));
 }
 
 // One pixel from column k and the next, with weight pair w, as four 32-bit channels (the
@@ -166,6 +163,8 @@ inline __m128i fromColumns(const int16_t* columns, uint32_t k, uint32_t w) {
     return _mm_srli_epi32(p, 14);
 }
 
+// The steps of the bilinear loops that depend on the instruction set: a number of columns at
+// once, and four pixels from columns or from texel pairs.
 // SSE2: four columns and one pixel at a time.
 struct NarrowLanes {
     static constexpr uint32_t kColumns = 4;
