@@ -412,13 +412,13 @@ SHELLCAST_WIDE void bilinearByColumnsWide(const SpanJob& j, uint32_t* row, int32
 #endif
 
 #if defined(__SSE2__)
-// A rotated bilinear span four pixels at a time: each pixel's two texel pairs are read, the four
-// pixels filtered together and put as one group; a group whose texels are all clear is left out
-// when `skipClear`. Puts pixels x.. while four remain and advances x, u and v.
+// A bilinear span four pixels at a time, whatever its direction: each pixel's two texel pairs
+// are read, the four pixels filtered together and put as one group; a group whose texels are all
+// clear is left out when `skipClear`. Puts pixels x.. while four remain and advances x, u and v.
 template <class Lanes, Diff D, Blend B>
-SHELLCAST_INLINE void rotatedBilinearFours(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1,
-                                           uint64_t& u, uint64_t& v, bool skipClear, __m128i texOr4,
-                                           __m128i diffuse16) {
+SHELLCAST_INLINE void bilinearFours(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1,
+                                    uint64_t& u, uint64_t& v, bool skipClear, __m128i texOr4,
+                                    __m128i diffuse16) {
     const uint64_t ux = j.ux, vx = j.vx;
     const uint32_t* texels = j.texels;
     const uint32_t texW = j.texW, wMask = j.wMask, hMask = j.hMask;
@@ -444,18 +444,17 @@ SHELLCAST_INLINE void rotatedBilinearFours(const SpanJob& j, uint32_t* row, int3
 }
 
 template <Diff D, Blend B>
-void rotatedBilinearFoursNarrow(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1,
-                                uint64_t& u, uint64_t& v, bool skipClear, __m128i texOr4,
-                                __m128i diffuse16) {
-    rotatedBilinearFours<NarrowLanes, D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+void bilinearFoursNarrow(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1, uint64_t& u,
+                         uint64_t& v, bool skipClear, __m128i texOr4, __m128i diffuse16) {
+    bilinearFours<NarrowLanes, D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
 }
 
 #if defined(SHELLCAST_WIDE_SPANS)
 template <Diff D, Blend B>
-SHELLCAST_WIDE void rotatedBilinearFoursWide(const SpanJob& j, uint32_t* row, int32_t& x,
-                                             int32_t x1, uint64_t& u, uint64_t& v, bool skipClear,
-                                             __m128i texOr4, __m128i diffuse16) {
-    rotatedBilinearFours<WideLanes, D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+SHELLCAST_WIDE void bilinearFoursWide(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1,
+                                      uint64_t& u, uint64_t& v, bool skipClear, __m128i texOr4,
+                                      __m128i diffuse16) {
+    bilinearFours<WideLanes, D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
 }
 #endif
 #endif
@@ -588,53 +587,38 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
         constexpr uint64_t kHalfTexel = uint64_t{1} << 31;
         u -= kHalfTexel;
         v -= kHalfTexel;
-        if (vx == 0) {
-            // Unrotated: two fixed texture rows and one vertical weight for the span.
+#if defined(__SSE2__)
+        if (vx == 0 && ux <= (uint64_t{2} << 32)) {
+            // Unrotated, up to two texels per pixel: two fixed texture rows and one vertical
+            // weight for the span, filtered by columns.
             const uint32_t ty0 = static_cast<uint32_t>(v >> 32) & hMask;
             const uint32_t* r0 = texels + static_cast<size_t>(ty0) * texW;
             const uint32_t* r1 = texels + static_cast<size_t>((ty0 + 1) & hMask) * texW;
-            const uint32_t fy = static_cast<uint32_t>(v >> 25) & 127;
-#if defined(__SSE2__)
             const uint32_t* r2 = texels + static_cast<size_t>((ty0 + 2) & hMask) * texW;
-            const __m128i wy = weights(fy);
-            if (ux <= (uint64_t{2} << 32)) {
+            const __m128i wy = weights(static_cast<uint32_t>(v >> 25) & 127);
 #if defined(SHELLCAST_WIDE_SPANS)
-                if (j.wide) {
-                    bilinearByColumnsWide<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16,
-                                                run);
-                    return;
-                }
-#endif
-                bilinearByColumnsNarrow<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16,
-                                              run);
+            if (j.wide) {
+                bilinearByColumnsWide<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16,
+                                            run);
                 return;
             }
 #endif
-            run(x1, [&] {
-                const uint32_t tx = static_cast<uint32_t>(u >> 32) & wMask;
-                const uint32_t fx = static_cast<uint32_t>(u >> 25) & 127;
-                u += ux;
-#if defined(__SSE2__)
-                return bilerpPairs(texelPair(r0, tx, wMask), texelPair(r1, tx, wMask), weights(fx),
-                                   wy);
-#else
-                const uint32_t tx1 = (tx + 1) & wMask;
-                return bilerpScalar(r0[tx], r0[tx1], r1[tx], r1[tx1], fx, fy);
-#endif
-            });
+            bilinearByColumnsNarrow<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16, run);
             return;
         }
+#endif
+        // Turned or minified more than twice: sample by sample.
         const bool skipClear = B == Blend::Alpha && clearTexelsSkip(j);
 #if defined(__SSE2__)
         if constexpr (D != Diff::Gouraud) {
 #if defined(SHELLCAST_WIDE_SPANS)
             if (j.wide) {
-                rotatedBilinearFoursWide<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+                bilinearFoursWide<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
             } else {
-                rotatedBilinearFoursNarrow<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+                bilinearFoursNarrow<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
             }
 #else
-            rotatedBilinearFoursNarrow<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+            bilinearFoursNarrow<D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
 #endif
         }
 #endif
