@@ -16,7 +16,7 @@
 // Each renderer's picture is compared with the device's (mean channel difference) before it is
 // timed. Options besides Google Benchmark's: --screenshots=DIR writes the pictures there as PNG
 // files. The frame rates are frames per CPU-second of the drawing thread, the medians of the
-// repetitions; the last four lines of output are
+// repetitions, which run interleaved across the renderers; the last four lines of output are
 //   reference-frame 640x480: device F fps, sdl F fps, pixman F fps
 //   reference-frame 1280x960: device F fps, sdl F fps, pixman F fps
 //   stretch-frame 640x480: device F fps, sdl F fps, pixman F fps
@@ -832,7 +832,13 @@ int main(int argc, char** argv) {
     }
     static char repetitions[] = "--benchmark_repetitions=7";
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    for (char* option : {aggregates, repetitions}) args.insert(args.begin() + 1, option);
+    // The repetitions of all renderers run in a shuffled order, so that a change in the
+    // machine's speed during the run (a neighbour's load, a clock step) falls on all of them
+    // alike rather than on whichever renderer runs then.
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    for (char* option : {interleaving, aggregates, repetitions}) {
+        args.insert(args.begin() + 1, option);
+    }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
