@@ -164,7 +164,7 @@ inline __m128i fromColumns(const int16_t* columns, uint32_t k, uint32_t w) {
 }
 
 // The steps of the bilinear loops that depend on the instruction set: a number of columns at
-// once, and four pixels from columns or from texel pairs.
+// once, and four pixels from columns.
 // SSE2: four columns and one pixel at a time.
 struct NarrowLanes {
     static constexpr uint32_t kColumns = 4;
@@ -182,10 +182,6 @@ struct NarrowLanes {
         const __m128i p0 = fromColumns(columns, k[0], w[0]), p1 = fromColumns(columns, k[1], w[1]);
         const __m128i p2 = fromColumns(columns, k[2], w[2]), p3 = fromColumns(columns, k[3], w[3]);
         return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
-    }
-    static inline __m128i bilerpFour(const uint64_t top[4], const uint64_t bottom[4],
-                                     const uint32_t wx[4], const uint32_t wy[4]) {
-        return bilerp4(top, bottom, wx, wy);
     }
 };
 
@@ -229,11 +225,8 @@ struct WideLanes {
     }
     SHELLCAST_WIDE static inline __m128i fourPixels(const int16_t* columns, const uint32_t k[4],
                                                     const uint32_t w[4]) {
-        // Halves (0, 2) and (1, 3): the packs within each half give pixels 0 1 | 2 3.
-        const __m256i packed = _mm256_packs_epi32(twoPixels(columns, k[0], k[2], w[0], w[2]),
-                                                  twoPixels(columns, k[1], k[3], w[1], w[3]));
-        return _mm_packus_epi16(_mm256_castsi256_si128(packed),
-                                _mm256_extracti128_si256(packed, 1));
+        return packFour(twoPixels(columns, k[0], k[2], w[0], w[2]),
+                        twoPixels(columns, k[1], k[3], w[1], w[3]));
     }
     // The weight pairs wa and wb in the low and the high half.
     SHELLCAST_WIDE static inline __m256i weightHalves(uint32_t wa, uint32_t wb) {
@@ -241,35 +234,44 @@ struct WideLanes {
                                                static_cast<long long>(wa | uint64_t{wb} << 32))),
                                            _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
     }
-    // Two texel pairs, one in each half.
-    SHELLCAST_WIDE static inline __m256i halves(uint64_t low, uint64_t high) {
-        return _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_cvtsi64_si128(static_cast<long long>(low))),
-            _mm_cvtsi64_si128(static_cast<long long>(high)), 1);
-    }
-    // bilerpChannels of samples a and b, a in the low half.
-    SHELLCAST_WIDE static inline __m256i bilerpTwo(const uint64_t top[4], const uint64_t bottom[4],
-                                                   const uint32_t wx[4], const uint32_t wy[4],
-                                                   int a, int b) {
+    // bilerpChannels of one sample in each half: its texel pairs of the two rows and its weight
+    // pairs, each in the low 64 bits (weights: the low 32 bits repeated) of the half.
+    SHELLCAST_WIDE static inline __m256i bilerpHalves(__m256i top, __m256i bottom, __m256i wx,
+                                                      __m256i wy) {
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i p0 = halves(top[a], top[b]), p1 = halves(bottom[a], bottom[b]);
-        const __m256i i0 = _mm256_unpacklo_epi8(p0, _mm256_srli_epi64(p0, 32));
-        const __m256i i1 = _mm256_unpacklo_epi8(p1, _mm256_srli_epi64(p1, 32));
+        const __m256i i0 = _mm256_unpacklo_epi8(top, _mm256_srli_epi64(top, 32));
+        const __m256i i1 = _mm256_unpacklo_epi8(bottom, _mm256_srli_epi64(bottom, 32));
         const __m256i both = _mm256_unpacklo_epi64(i0, i1);
-        const __m256i wxs = weightHalves(wx[a], wx[b]);
         const __m256i h =
-            _mm256_packs_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(both, zero), wxs),
-                               _mm256_madd_epi16(_mm256_unpackhi_epi8(both, zero), wxs));
+            _mm256_packs_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi8(both, zero), wx),
+                               _mm256_madd_epi16(_mm256_unpackhi_epi8(both, zero), wx));
         const __m256i rows = _mm256_unpacklo_epi16(h, _mm256_srli_si256(h, 8));
-        const __m256i v = _mm256_madd_epi16(rows, weightHalves(wy[a], wy[b]));
+        const __m256i v = _mm256_madd_epi16(rows, wy);
         return _mm256_srli_epi32(_mm256_add_epi32(v, _mm256_set1_epi32(8192)), 14);
     }
-    SHELLCAST_WIDE static inline __m128i bilerpFour(const uint64_t top[4], const uint64_t bottom[4],
-                                                    const uint32_t wx[4], const uint32_t wy[4]) {
-        const __m256i packed = _mm256_packs_epi32(bilerpTwo(top, bottom, wx, wy, 0, 2),
-                                                  bilerpTwo(top, bottom, wx, wy, 1, 3));
+    // Four samples as texels from their channels: samples 0 and 2 in `even`, 1 and 3 in `odd`
+    // (the packs within each half give samples 0 1 | 2 3).
+    SHELLCAST_WIDE static inline __m128i packFour(__m256i even, __m256i odd) {
+        const __m256i packed = _mm256_packs_epi32(even, odd);
         return _mm_packus_epi16(_mm256_castsi256_si128(packed),
                                 _mm256_extracti128_si256(packed, 1));
+    }
+    // Four bilinear samples from their texel pairs and weight pairs in the 64-bit lanes of
+    // `top`, `bottom`, `wx` and `wy` (bilerp4's arithmetic).
+    SHELLCAST_WIDE static inline __m128i bilerpLanes(__m256i top, __m256i bottom, __m256i wx,
+                                                     __m256i wy) {
+        // Lanes 0 and 2 (1 and 3) to the low 64 bits of the halves, their weights repeated.
+        const __m256i evenWeights = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4);
+        const __m256i oddWeights = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6);
+        const __m256i even = bilerpHalves(_mm256_permute4x64_epi64(top, 0x20),
+                                          _mm256_permute4x64_epi64(bottom, 0x20),
+                                          _mm256_permutevar8x32_epi32(wx, evenWeights),
+                                          _mm256_permutevar8x32_epi32(wy, evenWeights));
+        const __m256i odd = bilerpHalves(_mm256_permute4x64_epi64(top, 0x31),
+                                         _mm256_permute4x64_epi64(bottom, 0x31),
+                                         _mm256_permutevar8x32_epi32(wx, oddWeights),
+                                         _mm256_permutevar8x32_epi32(wy, oddWeights));
+        return packFour(even, odd);
     }
 };
 #endif
@@ -283,7 +285,7 @@ struct ColumnChunk {
 };
 
 // The columns of pixels x..x + n - 1; advances u past them.
-inline ColumnChunk chunkColumns(const SpanJob& j, int32_t x, int32_t n, uint64_t& u) {
+SHELLCAST_INLINE ColumnChunk chunkColumns(const SpanJob& j, int32_t x, int32_t n, uint64_t& u) {
     ColumnChunk c{};
     c.frac = u & 0xFFFFFFFFu;
     if (j.steps != nullptr) {
@@ -412,49 +414,97 @@ SHELLCAST_WIDE void bilinearByColumnsWide(const SpanJob& j, uint32_t* row, int32
 #endif
 
 #if defined(__SSE2__)
+constexpr uint64_t kPairAlphas = 0xFF000000FF000000u;
+
+// The texel pairs of the two rows and the weight pairs of four bilinear samples from (u, v),
+// stepping (ux, vx); advances u and v past them. Returns the pairs' alpha bits, OR-ed.
+SHELLCAST_INLINE uint64_t sampleFour(const SpanJob& j, uint64_t& u, uint64_t& v, uint64_t top[4],
+                                     uint64_t bottom[4], uint32_t wx[4], uint32_t wy[4]) {
+    uint64_t alphas = 0;
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t tx = static_cast<uint32_t>(u >> 32) & j.wMask;
+        const uint32_t ty = static_cast<uint32_t>(v >> 32) & j.hMask;
+        wx[k] = weightPair(static_cast<uint32_t>(u >> 25) & 127);
+        wy[k] = weightPair(static_cast<uint32_t>(v >> 25) & 127);
+        top[k] = texelPair(j.texels + static_cast<size_t>(ty) * j.texW, tx, j.wMask);
+        bottom[k] =
+            texelPair(j.texels + static_cast<size_t>((ty + 1) & j.hMask) * j.texW, tx, j.wMask);
+        alphas |= (top[k] | bottom[k]) & kPairAlphas;
+        u += j.ux;
+        v += j.vx;
+    }
+    return alphas;
+}
+
 // A bilinear span four pixels at a time, whatever its direction: each pixel's two texel pairs
 // are read, the four pixels filtered together and put as one group; a group whose texels are all
 // clear is left out when `skipClear`. Puts pixels x.. while four remain and advances x, u and v.
-template <class Lanes, Diff D, Blend B>
-SHELLCAST_INLINE void bilinearFours(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1,
-                                    uint64_t& u, uint64_t& v, bool skipClear, __m128i texOr4,
-                                    __m128i diffuse16) {
-    const uint64_t ux = j.ux, vx = j.vx;
-    const uint32_t* texels = j.texels;
-    const uint32_t texW = j.texW, wMask = j.wMask, hMask = j.hMask;
-    constexpr uint64_t kAlphas = 0xFF000000FF000000u;
-    for (; x + 4 <= x1; x += 4) {
-        uint64_t top[4], bottom[4];
-        uint32_t wx[4], wy[4];
-        uint64_t anyAlpha = 0;
-        for (int k = 0; k < 4; ++k) {
-            const uint32_t tx = static_cast<uint32_t>(u >> 32) & wMask;
-            const uint32_t ty = static_cast<uint32_t>(v >> 32) & hMask;
-            wx[k] = weightPair(static_cast<uint32_t>(u >> 25) & 127);
-            wy[k] = weightPair(static_cast<uint32_t>(v >> 25) & 127);
-            top[k] = texelPair(texels + static_cast<size_t>(ty) * texW, tx, wMask);
-            bottom[k] = texelPair(texels + static_cast<size_t>((ty + 1) & hMask) * texW, tx, wMask);
-            anyAlpha |= (top[k] | bottom[k]) & kAlphas;
-            u += ux;
-            v += vx;
-        }
-        if (skipClear && anyAlpha == 0) continue;
-        put4<D, B>(row + x, Lanes::bilerpFour(top, bottom, wx, wy), texOr4, diffuse16);
-    }
-}
-
 template <Diff D, Blend B>
 void bilinearFoursNarrow(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1, uint64_t& u,
                          uint64_t& v, bool skipClear, __m128i texOr4, __m128i diffuse16) {
-    bilinearFours<NarrowLanes, D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+    for (; x + 4 <= x1; x += 4) {
+        uint64_t top[4], bottom[4];
+        uint32_t wx[4], wy[4];
+        if (sampleFour(j, u, v, top, bottom, wx, wy) == 0 && skipClear) continue;
+        put4<D, B>(row + x, bilerp4(top, bottom, wx, wy), texOr4, diffuse16);
+    }
 }
 
 #if defined(SHELLCAST_WIDE_SPANS)
+// The weight pairs of the positions in the 64-bit lanes of `p` (weightPair of bits 25..31).
+SHELLCAST_WIDE inline __m256i weightPairLanes(__m256i p) {
+    const __m256i f = _mm256_and_si256(_mm256_srli_epi64(p, 25), _mm256_set1_epi64x(127));
+    return _mm256_or_si256(_mm256_slli_epi64(f, 16), _mm256_sub_epi64(_mm256_set1_epi64x(128), f));
+}
+
+// Four positions from p, stepping `step`, in 64-bit lanes.
+SHELLCAST_WIDE inline __m256i positionLanes(uint64_t p, uint64_t step) {
+    return _mm256_setr_epi64x(static_cast<long long>(p), static_cast<long long>(p + step),
+                              static_cast<long long>(p + 2 * step),
+                              static_cast<long long>(p + 3 * step));
+}
+
+// The same with AVX2: the four samples' positions, texel addresses and weights side by side, and
+// their texel pairs gathered. A group with a pair across the texture's right edge (which wraps
+// to the row's start) is read sample by sample.
 template <Diff D, Blend B>
 SHELLCAST_WIDE void bilinearFoursWide(const SpanJob& j, uint32_t* row, int32_t& x, int32_t x1,
                                       uint64_t& u, uint64_t& v, bool skipClear, __m128i texOr4,
                                       __m128i diffuse16) {
-    bilinearFours<WideLanes, D, B>(j, row, x, x1, u, v, skipClear, texOr4, diffuse16);
+    const auto* texels = reinterpret_cast<const long long*>(j.texels);
+    const __m256i wMask = _mm256_set1_epi64x(j.wMask), hMask = _mm256_set1_epi64x(j.hMask);
+    const __m256i width = _mm256_set1_epi64x(j.texW), one = _mm256_set1_epi64x(1);
+    const __m256i alphas = _mm256_set1_epi64x(static_cast<long long>(kPairAlphas));
+    __m256i us = positionLanes(u, j.ux), vs = positionLanes(v, j.vx);
+    const __m256i ux4 = _mm256_set1_epi64x(static_cast<long long>(4 * j.ux));
+    const __m256i vx4 = _mm256_set1_epi64x(static_cast<long long>(4 * j.vx));
+    for (; x + 4 <= x1; x += 4, us = _mm256_add_epi64(us, ux4), vs = _mm256_add_epi64(vs, vx4)) {
+        const __m256i tx = _mm256_and_si256(_mm256_srli_epi64(us, 32), wMask);
+        const __m256i ty = _mm256_and_si256(_mm256_srli_epi64(vs, 32), hMask);
+        const __m256i atEdge = _mm256_cmpeq_epi64(tx, wMask);
+        __m256i top, bottom, wx, wy;
+        if (_mm256_testz_si256(atEdge, atEdge)) {
+            const __m256i below = _mm256_and_si256(_mm256_add_epi64(ty, one), hMask);
+            top = _mm256_i64gather_epi64(texels, _mm256_add_epi64(_mm256_mul_epu32(ty, width), tx),
+                                         4);
+            bottom = _mm256_i64gather_epi64(
+                texels, _mm256_add_epi64(_mm256_mul_epu32(below, width), tx), 4);
+            u += 4 * j.ux;
+            v += 4 * j.vx;
+            if (skipClear && _mm256_testz_si256(_mm256_or_si256(top, bottom), alphas)) continue;
+            wx = weightPairLanes(us);
+            wy = weightPairLanes(vs);
+        } else {
+            alignas(32) uint64_t t[4], b[4];
+            alignas(16) uint32_t fx[4], fy[4];
+            if (sampleFour(j, u, v, t, b, fx, fy) == 0 && skipClear) continue;
+            top = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+            bottom = _mm256_load_si256(reinterpret_cast<const __m256i*>(b));
+            wx = _mm256_cvtepu32_epi64(_mm_load_si128(reinterpret_cast<const __m128i*>(fx)));
+            wy = _mm256_cvtepu32_epi64(_mm_load_si128(reinterpret_cast<const __m128i*>(fy)));
+        }
+        put4<D, B>(row + x, WideLanes::bilerpLanes(top, bottom, wx, wy), texOr4, diffuse16);
+    }
 }
 #endif
 #endif
