@@ -78,15 +78,15 @@ void makePlaneD(const double x[3], const double y[3], const double a[3], double 
 // Returns false when the operation is not of that kind.
 bool reduceOp(uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t mask, uint32_t* texOr,
               uint32_t* diffOr) {
-    auto isTex = [](uint32_t a) { return a == 2; };
-    auto isDiff = [](uint32_t a) { return a == 0 || a == 1; };
+    auto isTex = [](uint32_t a) { return a == kTaTexture; };
+    auto isDiff = [](uint32_t a) { return a == kTaDiffuse || a == kTaCurrent; };
     switch (op) {
-        case 1:  // disable: diffuse
+        case kTopDisable:  // diffuse
             *texOr |= mask;
             return true;
-        case 2:
-        case 3: {
-            const uint32_t a = op == 2 ? arg1 : arg2;
+        case kTopSelectArg1:
+        case kTopSelectArg2: {
+            const uint32_t a = op == kTopSelectArg1 ? arg1 : arg2;
             if (isTex(a)) {
                 *diffOr |= mask;
                 return true;
@@ -97,7 +97,7 @@ bool reduceOp(uint32_t op, uint32_t arg1, uint32_t arg2, uint32_t mask, uint32_t
             }
             return false;
         }
-        case 4:
+        case kTopModulate:
             return (isTex(arg1) && isDiff(arg2)) || (isDiff(arg1) && isTex(arg2));
         default:
             return false;
@@ -125,8 +125,8 @@ int64_t area2(const Snapped& a, const Snapped& b, const Snapped& c) {
 
 bool culled(uint32_t cullMode, int64_t area) {
     // area > 0: clockwise on the screen (y grows downwards).
-    if (cullMode == 3) return area < 0;
-    if (cullMode == 2) return area > 0;
+    if (cullMode == kCullCcw) return area < 0;
+    if (cullMode == kCullCw) return area > 0;
     return false;
 }
 
@@ -177,7 +177,7 @@ void Rasterizer::begin(const Target& target, const PixelState& state) {
     texOr_ = 0;
     diffOr_ = 0;
     bool colourOk = true;
-    if (state.colourOp == 1) {
+    if (state.colourOp == kTopDisable) {
         texOr_ = 0xFFFFFFFFu;  // the stage is off: the diffuse colour passes unchanged
     } else {
         colourOk = reduceOp(state.colourOp, state.colourArg1, state.colourArg2, 0x00FFFFFFu,
@@ -185,13 +185,16 @@ void Rasterizer::begin(const Target& target, const PixelState& state) {
                    reduceOp(state.alphaOp, state.alphaArg1, state.alphaArg2, 0xFF000000u, &texOr_,
                             &diffOr_);
     }
-    const bool opaque = !state.blend || (state.srcBlend == 2 && state.destBlend == 1);
-    const bool alphaBlend = state.blend && state.srcBlend == 5 && state.destBlend == 6;
+    const bool opaque =
+        !state.blend || (state.srcBlend == kBlendOne && state.destBlend == kBlendZero);
+    const bool alphaBlend =
+        state.blend && state.srcBlend == kBlendSrcAlpha && state.destBlend == kBlendInvSrcAlpha;
     const bool depthOff = !state.depthTest || target.depth == nullptr;
     const Texture* tex = state.texture;
-    const bool texOk = tex == nullptr || ((tex->width() & (tex->width() - 1)) == 0 &&
-                                          (tex->height() & (tex->height() - 1)) == 0 &&
-                                          state.addressU == 1 && state.addressV == 1);
+    const bool texOk =
+        tex == nullptr ||
+        ((tex->width() & (tex->width() - 1)) == 0 && (tex->height() & (tex->height() - 1)) == 0 &&
+         state.addressU == kAddressWrap && state.addressV == kAddressWrap);
     fastOk_ = state.fastPaths && colourOk && (opaque || alphaBlend) && depthOff &&
               !state.alphaTest && texOk;
     usesTexture_ = tex != nullptr && texOr_ != 0xFFFFFFFFu;
@@ -330,7 +333,8 @@ void Rasterizer::chooseSpan(SpanJob& job, const int64_t X[3]) {
                                   (texOr_ & 0xFF000000u) == 0 && d != Diff::Gouraud &&
                                   ((job.colour | diffOr_) >> 24) == 255;
         const Blend bl =
-            (!state_.blend || (state_.srcBlend == 2 && state_.destBlend == 1) || opaqueSource)
+            (!state_.blend || (state_.srcBlend == kBlendOne && state_.destBlend == kBlendZero) ||
+             opaqueSource)
                 ? Blend::Opaque
                 : Blend::Alpha;
         job.fn = pickFastSpan(t, d, bl);

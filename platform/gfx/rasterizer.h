@@ -33,17 +33,17 @@ struct Target {
 struct PixelState {
     const Texture* texture = nullptr;  // null: stage 0 samples opaque white
     bool magLinear = false, minLinear = false;
-    uint32_t addressU = 1, addressV = 1, borderColour = 0;
-    uint32_t colourOp = 4, colourArg1 = 2, colourArg2 = 1;
-    uint32_t alphaOp = 2, alphaArg1 = 2, alphaArg2 = 1;
+    uint32_t addressU = kAddressWrap, addressV = kAddressWrap, borderColour = 0;
+    uint32_t colourOp = kTopModulate, colourArg1 = kTaTexture, colourArg2 = kTaCurrent;
+    uint32_t alphaOp = kTopSelectArg1, alphaArg1 = kTaTexture, alphaArg2 = kTaCurrent;
     uint32_t textureFactor = 0xFFFFFFFFu;
     bool blend = false;
-    uint32_t srcBlend = 2, destBlend = 1;
+    uint32_t srcBlend = kBlendOne, destBlend = kBlendZero;
     bool depthTest = false, depthWrite = false;
-    uint32_t depthFunc = 4;
+    uint32_t depthFunc = kCmpLessEqual;
     bool alphaTest = false;
-    uint32_t alphaRef = 0, alphaFunc = 8;
-    uint32_t cullMode = 3;
+    uint32_t alphaRef = 0, alphaFunc = kCmpAlways;
+    uint32_t cullMode = kCullCcw;
     bool fastPaths = true;   // off: every pixel goes through the general pipeline
     bool wideSpans = false;  // the specialised loops may use AVX2 (wideSpansSupported)
 };

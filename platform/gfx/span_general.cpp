@@ -15,17 +15,17 @@ namespace {
 int64_t addressCoord(int64_t t, uint32_t size, bool pow2, uint32_t mode, bool* border) {
     const int64_t s = size;
     switch (mode) {
-        case 2: {  // mirror
+        case kAddressMirror: {
             int64_t m = t % (2 * s);
             if (m < 0) m += 2 * s;
             return m < s ? m : 2 * s - 1 - m;
         }
-        case 3:  // clamp
+        case kAddressClamp:
             return std::clamp<int64_t>(t, 0, s - 1);
-        case 4:  // border colour outside
+        case kAddressBorder:  // the border colour outside
             if (t < 0 || t >= s) *border = true;
             return std::clamp<int64_t>(t, 0, s - 1);
-        case 5:  // mirror once
+        case kAddressMirrorOnce:
             if (t < 0) t = -t - 1;
             return std::clamp<int64_t>(t, 0, s - 1);
         default: {  // wrap
@@ -60,26 +60,26 @@ uint32_t sample(const SpanJob& j, uint64_t u, uint64_t v) {
 
 uint32_t argument(uint32_t arg, uint32_t texel, uint32_t diffuse, uint32_t factor) {
     uint32_t v;
-    switch (arg & 0x0F) {
-        case 0:  // diffuse
-        case 1:  // current: the diffuse colour at stage 0
+    switch (arg & kTaSelectMask) {
+        case kTaDiffuse:
+        case kTaCurrent:  // the diffuse colour at stage 0
             v = diffuse;
             break;
-        case 2:
+        case kTaTexture:
             v = texel;
             break;
-        case 3:
+        case kTaTFactor:
             v = factor;
             break;
         default:  // specular and temporary registers: the vertex format has none
             v = 0;
             break;
     }
-    if (arg & 0x20) {  // alpha replicate
+    if (arg & kTaAlphaReplicate) {
         const uint32_t a = v >> 24;
         v = a * 0x01010101u;
     }
-    if (arg & 0x10) v = ~v;  // complement
+    if (arg & kTaComplement) v = ~v;
     return v;
 }
 
@@ -93,41 +93,40 @@ uint32_t operate(uint32_t op, uint32_t a1, uint32_t a2, uint32_t texel, uint32_t
         const uint32_t x = (a1 >> shift) & 255, y = (a2 >> shift) & 255;
         uint32_t r;
         switch (op) {
-            case 1:  // disable: the stage passes the diffuse colour on
+            case kTopDisable:  // the stage passes the diffuse colour on
                 r = (diffuse >> shift) & 255;
                 break;
-            case 3:
+            case kTopSelectArg2:
                 r = y;
                 break;
-            case 4:
+            case kTopModulate:
                 r = mul255(x, y);
                 break;
-            case 5:
+            case kTopModulate2x:
                 r = std::min(255u, 2 * mul255(x, y));
                 break;
-            case 6:
+            case kTopModulate4x:
                 r = std::min(255u, 4 * mul255(x, y));
                 break;
-            case 7:
+            case kTopAdd:
                 r = std::min(255u, x + y);
                 break;
-            case 8:
+            case kTopAddSigned:
                 r = static_cast<uint32_t>(std::clamp<int>(static_cast<int>(x + y) - 128, 0, 255));
                 break;
-            case 10:
+            case kTopSubtract:
                 r = x > y ? x - y : 0;
                 break;
-            case 11:
+            case kTopAddSmooth:
                 r = std::min(255u, x + y - mul255(x, y));
                 break;
-            case 12:
-            case 13:
-            case 14:
-            case 16: {
-                const uint32_t src = op == 12   ? diffuse
-                                     : op == 13 ? texel
-                                     : op == 14 ? factor
-                                                : diffuse;
+            case kTopBlendDiffuseAlpha:
+            case kTopBlendTextureAlpha:
+            case kTopBlendFactorAlpha:
+            case kTopBlendCurrentAlpha: {
+                const uint32_t src = op == kTopBlendTextureAlpha  ? texel
+                                     : op == kTopBlendFactorAlpha ? factor
+                                                                  : diffuse;
                 const uint32_t a = src >> 24;
                 r = div255(x * a + y * (255 - a));
                 break;
@@ -143,7 +142,7 @@ uint32_t operate(uint32_t op, uint32_t a1, uint32_t a2, uint32_t texel, uint32_t
 
 uint32_t combine(const PixelState& s, uint32_t texel, uint32_t diffuse) {
     const uint32_t f = s.textureFactor;
-    if (s.colourOp == 1) return diffuse;  // the whole stage is off
+    if (s.colourOp == kTopDisable) return diffuse;  // the whole stage is off
     const uint32_t rgb =
         operate(s.colourOp, argument(s.colourArg1, texel, diffuse, f),
                 argument(s.colourArg2, texel, diffuse, f), texel, diffuse, f, 0x00FFFFFFu);
@@ -155,19 +154,19 @@ uint32_t combine(const PixelState& s, uint32_t texel, uint32_t diffuse) {
 
 bool compare(uint32_t func, uint32_t value, uint32_t reference) {
     switch (func) {
-        case 1:
+        case kCmpNever:
             return false;
-        case 2:
+        case kCmpLess:
             return value < reference;
-        case 3:
+        case kCmpEqual:
             return value == reference;
-        case 4:
+        case kCmpLessEqual:
             return value <= reference;
-        case 5:
+        case kCmpGreater:
             return value > reference;
-        case 6:
+        case kCmpNotEqual:
             return value != reference;
-        case 7:
+        case kCmpGreaterEqual:
             return value >= reference;
         default:
             return true;
@@ -178,27 +177,27 @@ uint32_t blendFactor(uint32_t mode, uint32_t src, uint32_t dst, int shift) {
     const uint32_t sa = src >> 24, da = 255;  // the target has no alpha: it reads as opaque
     const uint32_t sc = (src >> shift) & 255, dc = (dst >> shift) & 255;
     switch (mode) {
-        case 1:
+        case kBlendZero:
             return 0;
-        case 2:
+        case kBlendOne:
             return 255;
-        case 3:
+        case kBlendSrcColor:
             return sc;
-        case 4:
+        case kBlendInvSrcColor:
             return 255 - sc;
-        case 5:
+        case kBlendSrcAlpha:
             return sa;
-        case 6:
+        case kBlendInvSrcAlpha:
             return 255 - sa;
-        case 7:
+        case kBlendDestAlpha:
             return da;
-        case 8:
+        case kBlendInvDestAlpha:
             return 255 - da;
-        case 9:
+        case kBlendDestColor:
             return dc;
-        case 10:
+        case kBlendInvDestColor:
             return 255 - dc;
-        case 11:
+        case kBlendSrcAlphaSat:
             return std::min(sa, 255 - da);
         default:
             return 255;
@@ -209,8 +208,8 @@ uint32_t blendGeneric(const PixelState& s, uint32_t src, uint32_t dst) {
     uint32_t out = 0xFF000000u;
     // "Both" modes set the destination factor from the source alpha as well.
     uint32_t srcMode = s.srcBlend, dstMode = s.destBlend;
-    if (srcMode == 12) srcMode = 5, dstMode = 6;
-    if (srcMode == 13) srcMode = 6, dstMode = 5;
+    if (srcMode == kBlendBothSrcAlpha) srcMode = kBlendSrcAlpha, dstMode = kBlendInvSrcAlpha;
+    if (srcMode == kBlendBothInvSrcAlpha) srcMode = kBlendInvSrcAlpha, dstMode = kBlendSrcAlpha;
     for (int shift = 0; shift < 24; shift += 8) {
         const uint32_t fs = blendFactor(srcMode, src, dst, shift);
         const uint32_t fd = blendFactor(dstMode, src, dst, shift);

@@ -78,8 +78,15 @@ inline constexpr uint32_t kPointSizeMax = 166;
 inline constexpr uint32_t kCullNone = 1, kCullCw = 2, kCullCcw = 3;
 inline constexpr uint32_t kFillPoint = 1, kFillWireframe = 2, kFillSolid = 3;
 inline constexpr uint32_t kShadeFlat = 1, kShadeGouraud = 2;
-inline constexpr uint32_t kBlendZero = 1, kBlendOne = 2, kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6;
-inline constexpr uint32_t kCmpLessEqual = 4, kCmpAlways = 8;
+// Blend factors; the two "both" modes set the destination factor as well.
+inline constexpr uint32_t kBlendZero = 1, kBlendOne = 2, kBlendSrcColor = 3, kBlendInvSrcColor = 4,
+                          kBlendSrcAlpha = 5, kBlendInvSrcAlpha = 6, kBlendDestAlpha = 7,
+                          kBlendInvDestAlpha = 8, kBlendDestColor = 9, kBlendInvDestColor = 10,
+                          kBlendSrcAlphaSat = 11, kBlendBothSrcAlpha = 12,
+                          kBlendBothInvSrcAlpha = 13;
+// Comparison functions of the depth and alpha tests.
+inline constexpr uint32_t kCmpNever = 1, kCmpLess = 2, kCmpEqual = 3, kCmpLessEqual = 4,
+                          kCmpGreater = 5, kCmpNotEqual = 6, kCmpGreaterEqual = 7, kCmpAlways = 8;
 // Where lit vertices take a colour from: the material or the vertex's diffuse colour.
 inline constexpr uint32_t kMaterialSource = 0, kColour1Source = 1;
 
@@ -108,14 +115,21 @@ inline constexpr uint32_t kResultArg = 28;
 inline constexpr uint32_t kMaxTextureStages = 8;
 
 // Texture operations and arguments.
-inline constexpr uint32_t kTopDisable = 1, kTopSelectArg1 = 2, kTopSelectArg2 = 3, kTopModulate = 4;
-inline constexpr uint32_t kTaDiffuse = 0, kTaCurrent = 1, kTaTexture = 2;
+inline constexpr uint32_t kTopDisable = 1, kTopSelectArg1 = 2, kTopSelectArg2 = 3, kTopModulate = 4,
+                          kTopModulate2x = 5, kTopModulate4x = 6, kTopAdd = 7, kTopAddSigned = 8,
+                          kTopSubtract = 10, kTopAddSmooth = 11, kTopBlendDiffuseAlpha = 12,
+                          kTopBlendTextureAlpha = 13, kTopBlendFactorAlpha = 14,
+                          kTopBlendCurrentAlpha = 16;
+// An argument: a register in the low four bits, and modifiers.
+inline constexpr uint32_t kTaDiffuse = 0, kTaCurrent = 1, kTaTexture = 2, kTaTFactor = 3;
+inline constexpr uint32_t kTaSelectMask = 0x0F, kTaComplement = 0x10, kTaAlphaReplicate = 0x20;
 // Texture filters of the device (stage states) ...
 inline constexpr uint32_t kTexfNone = 0, kTexfPoint = 1, kTexfLinear = 2;
 // ... and image filters of texture creation from images.
 inline constexpr uint32_t kFilterNone = 1, kFilterPoint = 2, kFilterLinear = 3;
 // Texture addressing.
-inline constexpr uint32_t kAddressWrap = 1, kAddressMirror = 2, kAddressClamp = 3;
+inline constexpr uint32_t kAddressWrap = 1, kAddressMirror = 2, kAddressClamp = 3,
+                          kAddressBorder = 4, kAddressMirrorOnce = 5;
 
 // Transform states.
 enum class TransformState : uint32_t { View = 2, Projection = 3, World = 256 };
