@@ -4,6 +4,7 @@
 // unrotated spans read texture rows directly.
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/gfx/pixel_math.h"
 #include "platform/gfx/spans.h"
@@ -163,6 +164,26 @@ inline __m128i fromColumns(const int16_t* columns, uint32_t k, uint32_t w) {
     return _mm_srli_epi32(p, 14);
 }
 
+// The column and weight pair of each pixel of a chunk, from the job's column steps or by
+// stepping the position.
+struct StepColumns {
+    const ColumnStep* step;
+    uint32_t first;
+    SHELLCAST_INLINE void next(uint32_t& k, uint32_t& w) {
+        k = step->texel - first;
+        w = step->weights;
+        ++step;
+    }
+};
+struct SteppedColumns {
+    uint64_t frac, ux;
+    SHELLCAST_INLINE void next(uint32_t& k, uint32_t& w) {
+        k = static_cast<uint32_t>(frac >> 32);
+        w = weightPair(static_cast<uint32_t>(frac >> 25) & 127);
+        frac += ux;
+    }
+};
+
 // The steps of the bilinear loops that depend on the instruction set: a number of columns at
 // once, and four pixels from columns.
 // SSE2: four columns and one pixel at a time.
@@ -177,11 +198,16 @@ struct NarrowLanes {
         _mm_store_si128(o + 1,
                         blendRows(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), wy));
     }
-    static inline __m128i fourPixels(const int16_t* columns, const uint32_t k[4],
-                                     const uint32_t w[4]) {
-        const __m128i p0 = fromColumns(columns, k[0], w[0]), p1 = fromColumns(columns, k[1], w[1]);
-        const __m128i p2 = fromColumns(columns, k[2], w[2]), p3 = fromColumns(columns, k[3], w[3]);
-        return _mm_packus_epi16(_mm_packs_epi32(p0, p1), _mm_packs_epi32(p2, p3));
+    // The next four pixels of `source` from the columns.
+    template <class Source>
+    static inline __m128i fourPixels(const int16_t* columns, Source& source) {
+        __m128i p[4];
+        for (__m128i& pixel : p) {
+            uint32_t k, w;
+            source.next(k, w);
+            pixel = fromColumns(columns, k, w);
+        }
+        return _mm_packus_epi16(_mm_packs_epi32(p[0], p[1]), _mm_packs_epi32(p[2], p[3]));
     }
 };
 
@@ -211,22 +237,40 @@ struct WideLanes {
                                _mm256_madd_epi16(_mm256_unpackhi_epi16(row0, row1), wy)),
             _mm256_set1_epi16(64));
     }
-    // Pixels a and b as four 32-bit channels each, a in the low half.
+    // Pixels a and b (columns ka and kb, weight pairs in the low and the high half of w) as
+    // four 32-bit channels each, a in the low half.
     SHELLCAST_WIDE static inline __m256i twoPixels(const int16_t* columns, uint32_t ka, uint32_t kb,
-                                                   uint32_t wa, uint32_t wb) {
+                                                   __m256i w) {
         const __m256i pair = _mm256_inserti128_si256(
             _mm256_castsi128_si256(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * size_t{ka}))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * size_t{kb})), 1);
-        const __m256i w = weightHalves(wa, wb);
         const __m256i p =
             _mm256_madd_epi16(_mm256_unpacklo_epi16(pair, _mm256_srli_si256(pair, 8)), w);
         return _mm256_srli_epi32(p, 14);
     }
-    SHELLCAST_WIDE static inline __m128i fourPixels(const int16_t* columns, const uint32_t k[4],
-                                                    const uint32_t w[4]) {
-        return packFour(twoPixels(columns, k[0], k[2], w[0], w[2]),
-                        twoPixels(columns, k[1], k[3], w[1], w[3]));
+    // The next four pixels of `source` from the columns.
+    template <class Source>
+    SHELLCAST_WIDE static inline __m128i fourPixels(const int16_t* columns, Source& source) {
+        uint32_t k[4], w[4];
+        for (int i = 0; i < 4; ++i) source.next(k[i], w[i]);
+        return packFour(twoPixels(columns, k[0], k[2], weightHalves(w[0], w[2])),
+                        twoPixels(columns, k[1], k[3], weightHalves(w[1], w[3])));
+    }
+    // The same from the job's column steps: the four steps' weight pairs come with one load.
+    SHELLCAST_WIDE static inline __m128i fourPixels(const int16_t* columns, StepColumns& source) {
+        const ColumnStep* s = source.step;
+        source.step += 4;
+        static_assert(sizeof(ColumnStep) == 8 && offsetof(ColumnStep, weights) == 4);
+        // Texel and weight pair of steps 0 to 3 in dwords 0 1 | 2 3 | 4 5 | 6 7.
+        const __m256i steps = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i evenWeights =
+            _mm256_permutevar8x32_epi32(steps, _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5));
+        const __m256i oddWeights =
+            _mm256_permutevar8x32_epi32(steps, _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7));
+        const uint32_t first = source.first;
+        return packFour(twoPixels(columns, s[0].texel - first, s[2].texel - first, evenWeights),
+                        twoPixels(columns, s[1].texel - first, s[3].texel - first, oddWeights));
     }
     // The weight pairs wa and wb in the low and the high half.
     SHELLCAST_WIDE static inline __m256i weightHalves(uint32_t wa, uint32_t wb) {
@@ -330,26 +374,6 @@ SHELLCAST_INLINE void fillColumns(const ColumnChunk& c, const uint32_t* r0, cons
     }
 }
 
-// The column and weight pair of each pixel of a chunk, from the job's column steps or by
-// stepping the position.
-struct StepColumns {
-    const ColumnStep* step;
-    uint32_t first;
-    SHELLCAST_INLINE void next(uint32_t& k, uint32_t& w) {
-        k = step->texel - first;
-        w = step->weights;
-        ++step;
-    }
-};
-struct SteppedColumns {
-    uint64_t frac, ux;
-    SHELLCAST_INLINE void next(uint32_t& k, uint32_t& w) {
-        k = static_cast<uint32_t>(frac >> 32);
-        w = weightPair(static_cast<uint32_t>(frac >> 25) & 127);
-        frac += ux;
-    }
-};
-
 // The chunk's pixels x..end from its columns: four at a time where the colour allows, `run`
 // puts the rest.
 template <class Lanes, Diff D, Blend B, class Source, class Run>
@@ -357,9 +381,7 @@ SHELLCAST_INLINE void columnPixels(Source source, const int16_t* columns, uint32
                                    int32_t end, __m128i texOr4, __m128i diffuse16, Run& run) {
     if constexpr (D != Diff::Gouraud) {
         for (; x + 4 <= end; x += 4) {
-            uint32_t k[4], w[4];
-            for (int i = 0; i < 4; ++i) source.next(k[i], w[i]);
-            put4<D, B>(row + x, Lanes::fourPixels(columns, k, w), texOr4, diffuse16);
+            put4<D, B>(row + x, Lanes::fourPixels(columns, source), texOr4, diffuse16);
         }
     }
     run(end, [&] {
