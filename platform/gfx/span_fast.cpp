@@ -11,9 +11,11 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-// The AVX2 loops are compiled beside the SSE2 ones and chosen at run time.
+// The AVX2 loops are compiled beside the SSE2 ones and chosen at run time. Everything an AVX2
+// loop calls is inlined into it (and so compiled for AVX2): SSE2 code run between its 256-bit
+// steps would pay for the switch each time.
 #define SHELLCAST_WIDE_SPANS 1
-#define SHELLCAST_WIDE __attribute__((target("avx2")))
+#define SHELLCAST_WIDE __attribute__((target("avx2"), flatten))
 #endif
 // Inlined into its caller whatever the caller's instruction set, so that the AVX2 loops share
 // the steps they have in common with the SSE2 ones.
@@ -37,7 +39,7 @@ inline void put(uint32_t* dst, uint32_t src) {
 #if defined(__SSE2__)
 // put<B>(shade(texel)) for four texels; `diffuse` holds the constant colour in 16-bit lanes.
 template <Diff D, Blend B>
-SHELLCAST_INLINE void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) {
+inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
     __m128i src = _mm_or_si128(texels, texOr);
