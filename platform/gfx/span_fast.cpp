@@ -1,7 +1,7 @@
 // The specialised span loops: one per sampler (none, point, linear), colour source (white,
 // constant, Gouraud) and blend (opaque, source alpha), chosen once per triangle. Groups of four
-// pixels go through SSE2, unrotated bilinear spans through AVX2 where the processor has it;
-// unrotated spans read texture rows directly.
+// pixels go through SSE2, and bilinear spans through AVX2 where the processor has it; unrotated
+// spans read texture rows directly.
 
 #include <algorithm>
 #include <cstddef>
