@@ -24,19 +24,22 @@ __extension__ typedef __int128 i128;
 constexpr int kSubBits = 8;  // screen positions in 1/256 pixel
 constexpr int64_t kSub = int64_t{1} << kSubBits;
 
+template <typename Int>
+Int floorDiv(Int n, Int d) {  // d > 0
+    Int q = n / d;
+    if (n % d != 0 && n < 0) --q;
+    return q;
+}
+
 // Division rounded to nearest (halves up) of exact integers; d > 0. The result is kept modulo
 // 2^64, which is what wrapping texture coordinates need.
 int64_t roundDiv(i128 n, i128 d) {
     const i128 num = 2 * n + d, den = 2 * d;
-    i128 q = num / den;
-    if (num % den != 0 && num < 0) --q;
-    return static_cast<int64_t>(static_cast<uint64_t>(q));
-}
-
-int64_t floorDiv(int64_t n, int64_t d) {  // d > 0
-    int64_t q = n / d;
-    if (n % d != 0 && n < 0) --q;
-    return q;
+    // Most planes fit in 64 bits, where the processor divides in one instruction.
+    if (static_cast<int64_t>(num) == num && static_cast<int64_t>(den) == den) {
+        return floorDiv(static_cast<int64_t>(num), static_cast<int64_t>(den));
+    }
+    return static_cast<int64_t>(static_cast<uint64_t>(floorDiv(num, den)));
 }
 
 int64_t ceilDiv(int64_t n, int64_t d) {
