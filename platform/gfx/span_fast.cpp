@@ -674,10 +674,13 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             if (j.wide) {
                 bilinearByColumnsWide<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16,
                                             run);
-                return;
+            } else {
+                bilinearByColumnsNarrow<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16,
+                                              run);
             }
-#endif
+#else
             bilinearByColumnsNarrow<D, B>(j, row, x, x1, u, r0, r1, r2, wy, texOr4, diffuse16, run);
+#endif
             return;
         }
 #endif
