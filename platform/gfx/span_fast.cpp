@@ -25,6 +25,8 @@ namespace gfx::raster {
 
 namespace {
 
+constexpr uint64_t kOneTexel = uint64_t{1} << 32;  // texture positions are 32.32 fixed point
+
 template <Blend B>
 inline void put(uint32_t* dst, uint32_t src) {
     if constexpr (B == Blend::Opaque) {
@@ -533,6 +535,27 @@ SHELLCAST_WIDE void bilinearFoursWide(const SpanJob& j, uint32_t* row, int32_t& 
 #endif
 #endif
 
+#if defined(__SSE2__)
+// An unrotated point-sampled span of exactly one texel a pixel reads the texture row as it is:
+// four texels a load, up to the row's end, then on from its start. Puts pixels x.. while four
+// remain before the span's or the row's end and advances x and u.
+template <Diff D, Blend B>
+void pointOneToOne(const uint32_t* trow, uint32_t wMask, uint32_t* row, int32_t& x, int32_t x1,
+                   uint64_t& u, __m128i texOr4, __m128i diffuse16) {
+    while (true) {
+        const uint32_t tx = static_cast<uint32_t>(u >> 32) & wMask;
+        const int32_t n = std::min(x1 - x, static_cast<int32_t>(wMask - tx + 1)) & ~3;
+        if (n == 0) return;
+        const uint32_t* from = trow + tx;
+        for (const int32_t end = x + n; x < end; x += 4, from += 4) {
+            put4<D, B>(row + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), texOr4,
+                       diffuse16);
+        }
+        u += static_cast<uint64_t>(n) * kOneTexel;
+    }
+}
+#endif
+
 template <Tex T, Diff D, Blend B>
 void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
     if constexpr (T != Tex::None && B == Blend::Alpha) {
@@ -621,6 +644,9 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             const uint32_t* trow = texels + static_cast<size_t>((v >> 32) & hMask) * texW;
 #if defined(__SSE2__)
             if constexpr (D != Diff::Gouraud) {
+                if (ux == kOneTexel) {
+                    pointOneToOne<D, B>(trow, wMask, row, x, x1, u, texOr4, diffuse16);
+                }
                 for (; x + 4 <= x1; x += 4) {
                     const auto i0 = static_cast<uint32_t>(u >> 32);
                     const auto i3 = static_cast<uint32_t>((u + 3 * ux) >> 32);

@@ -758,6 +758,29 @@ TEST(RasterPaths, PointRowsNearOneTexelPerPixelEqualTheGeneralPipeline) {
         });
 }
 
+// Rows of exactly one texel a pixel read the texture row in order, from any column, up to its
+// end and on from its start; with clear, translucent and opaque texels, the pixels must be those
+// of the general pipeline.
+TEST(RasterPaths, PointRowsOfExactlyOneTexelPerPixelEqualTheGeneralPipeline) {
+    std::vector<uint32_t> texels = randomTexels(80, 0);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        if (i % 7 < 3) texels[i] |= 0xFF000000u;  // opaque runs among the others
+        if (i % 11 == 0) texels[i] &= 0x00FFFFFFu;
+    }
+    expectDrawingEqualsTheGeneralPipeline(
+        texels, gfx::kTexfPoint, {1.0f}, [](DeviceFixture& f, float) {
+            // 120 pixels from texel column 3 * row + 0.25 (within the texel, not on its edge), so
+            // the rows from the ninth on cross the texture's right edge.
+            for (int row = 0; row < 64; ++row) {
+                const float u0 = (3.0f * static_cast<float>(row) + 0.25f) / 128.0f;
+                const float v = (static_cast<float>(row) + 0.5f) / 128.0f;
+                ASSERT_EQ(f.quad(0, static_cast<float>(row), 120, static_cast<float>(row + 1),
+                                 0xFFFFFFFFu, u0, v, u0 + 120.0f / 128.0f, v),
+                          gfx::kOk);
+            }
+        });
+}
+
 // Unrotated point-sampled triangles whose left edge is slanted start each row's span at another
 // column, inside a run of neighbouring texels or at its end; at one to two texels per pixel the
 // pixels must be those of the general pipeline.
