@@ -536,23 +536,69 @@ SHELLCAST_WIDE void bilinearFoursWide(const SpanJob& j, uint32_t* row, int32_t& 
 #endif
 
 #if defined(__SSE2__)
-// An unrotated point-sampled span of exactly one texel a pixel reads the texture row as it is:
-// four texels a load, up to the row's end, then on from its start. Puts pixels x.. while four
-// remain before the span's or the row's end and advances x and u.
-template <Diff D, Blend B>
-void pointOneToOne(const uint32_t* trow, uint32_t wMask, uint32_t* row, int32_t& x, int32_t x1,
-                   uint64_t& u, __m128i texOr4, __m128i diffuse16) {
-    while (true) {
-        const uint32_t tx = static_cast<uint32_t>(u >> 32) & wMask;
-        const int32_t n = std::min(x1 - x, static_cast<int32_t>(wMask - tx + 1)) & ~3;
-        if (n == 0) return;
-        const uint32_t* from = trow + tx;
-        for (const int32_t end = x + n; x < end; x += 4, from += 4) {
-            put4<D, B>(row + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), texOr4,
-                       diffuse16);
-        }
-        u += static_cast<uint64_t>(n) * kOneTexel;
+// The pixels, up to `limit`, from position u on, stepping ux, that read one texel after the
+// other of a texture row without reaching its end.
+int32_t inOrderPixels(uint64_t u, uint64_t ux, uint32_t wMask, int32_t limit) {
+    const uint32_t tx = static_cast<uint32_t>(u >> 32) & wMask;
+    const uint64_t frac = u & (kOneTexel - 1);
+    uint64_t n = std::min<uint64_t>(static_cast<uint64_t>(limit), uint64_t{wMask - tx} + 1);
+    // A step of more than a texel skips one where the fractions' sum reaches the next texel, a
+    // step of less repeats one where it falls below the texel's start.
+    if (ux > kOneTexel) n = std::min(n, (kOneTexel - 1 - frac) / (ux - kOneTexel) + 1);
+    if (ux < kOneTexel) n = std::min(n, frac / (kOneTexel - ux) + 1);
+    return static_cast<int32_t>(n);
+}
+
+// Four point samples of a texture row from u, stepping ux; advances u past them.
+SHELLCAST_INLINE __m128i pointFour(const uint32_t* trow, uint32_t wMask, uint64_t& u, uint64_t ux) {
+    const auto i0 = static_cast<uint32_t>(u >> 32);
+    const auto i3 = static_cast<uint32_t>((u + 3 * ux) >> 32);
+    __m128i four;
+    if (i3 - i0 == 3 && (i0 & wMask) + 3 <= wMask) {
+        // Four neighbouring texels (each step exactly one): one load.
+        four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(trow + (i0 & wMask)));
+    } else {
+        const uint32_t a = trow[(u >> 32) & wMask];
+        const uint32_t b = trow[((u + ux) >> 32) & wMask];
+        const uint32_t c = trow[((u + 2 * ux) >> 32) & wMask];
+        const uint32_t d = trow[i3 & wMask];
+        four = _mm_set_epi32(static_cast<int>(d), static_cast<int>(c), static_cast<int>(b),
+                             static_cast<int>(a));
     }
+    u += 4 * ux;
+    return four;
+}
+
+// An unrotated point-sampled span four pixels at a time: puts the groups of four of the `count`
+// pixels from `out`, stepping u; returns how many it put. Near one texel a pixel, most pixels
+// read the row in order: those runs take four texels a load without stepping positions.
+template <Diff D, Blend B>
+int32_t pointRowFours(const uint32_t* trow, uint32_t wMask, uint32_t* out, int32_t count,
+                      uint64_t& u, uint64_t ux, __m128i texOr4, __m128i diffuse16) {
+    constexpr uint64_t kNear = kOneTexel / 16;  // runs of 16 pixels or more
+    uint32_t* const end = out + (count & ~3);
+    uint32_t* p = out;
+    uint64_t pos = u;
+    if (ux - (kOneTexel - kNear) > 2 * kNear) {
+        for (; p < end; p += 4) put4<D, B>(p, pointFour(trow, wMask, pos, ux), texOr4, diffuse16);
+    } else {
+        while (p < end) {
+            const int32_t n = inOrderPixels(pos, ux, wMask, static_cast<int32_t>(end - p)) & ~3;
+            if (n == 0) {
+                put4<D, B>(p, pointFour(trow, wMask, pos, ux), texOr4, diffuse16);
+                p += 4;
+                continue;
+            }
+            const uint32_t* from = trow + (static_cast<uint32_t>(pos >> 32) & wMask);
+            for (uint32_t* const runEnd = p + n; p < runEnd; p += 4, from += 4) {
+                put4<D, B>(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), texOr4,
+                           diffuse16);
+            }
+            pos += static_cast<uint64_t>(n) * ux;
+        }
+    }
+    u = pos;
+    return static_cast<int32_t>(p - out);
 }
 #endif
 
@@ -644,29 +690,7 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             const uint32_t* trow = texels + static_cast<size_t>((v >> 32) & hMask) * texW;
 #if defined(__SSE2__)
             if constexpr (D != Diff::Gouraud) {
-                if (ux == kOneTexel) {
-                    pointOneToOne<D, B>(trow, wMask, row, x, x1, u, texOr4, diffuse16);
-                }
-                for (; x + 4 <= x1; x += 4) {
-                    const auto i0 = static_cast<uint32_t>(u >> 32);
-                    const auto i3 = static_cast<uint32_t>((u + 3 * ux) >> 32);
-                    __m128i four;
-                    if (i3 - i0 == 3 && (i0 & wMask) + 3 <= wMask) {
-                        // Four neighbouring texels (each step exactly one): one load.
-                        four =
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(trow + (i0 & wMask)));
-                        u += 4 * ux;
-                    } else {
-                        const uint32_t a = trow[(u >> 32) & wMask];
-                        const uint32_t b = trow[((u + ux) >> 32) & wMask];
-                        const uint32_t cc = trow[((u + 2 * ux) >> 32) & wMask];
-                        const uint32_t d = trow[(i3)&wMask];
-                        u += 4 * ux;
-                        four = _mm_set_epi32(static_cast<int>(d), static_cast<int>(cc),
-                                             static_cast<int>(b), static_cast<int>(a));
-                    }
-                    put4<D, B>(row + x, four, texOr4, diffuse16);
-                }
+                x += pointRowFours<D, B>(trow, wMask, row + x, x1 - x, u, ux, texOr4, diffuse16);
             }
 #endif
             run(x1, [&] {

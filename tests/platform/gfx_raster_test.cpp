@@ -737,9 +737,9 @@ std::vector<uint32_t> randomTexels(uint32_t seed, uint32_t orBits) {
     return texels;
 }
 
-// Long unrotated point-sampled rows near one texel per pixel check each group of four for
-// neighbouring texels; where a run of them ends (a texel repeated or skipped) and where the
-// texture row wraps, the pixels must be those of the general pipeline. Each row of the quads
+// Long unrotated point-sampled rows near one texel per pixel read runs of neighbouring texels
+// four at a time; where a run ends (a texel repeated or skipped) and where the texture row
+// wraps, the pixels must be those of the general pipeline. Each row of the quads
 // below is one span of 120 pixels with its own start within a texel.
 TEST(RasterPaths, PointRowsNearOneTexelPerPixelEqualTheGeneralPipeline) {
     expectDrawingEqualsTheGeneralPipeline(
