@@ -572,9 +572,11 @@ SHELLCAST_INLINE __m128i pointFour(const uint32_t* trow, uint32_t wMask, uint64_
 // An unrotated point-sampled span four pixels at a time: puts the groups of four of the `count`
 // pixels from `out`, stepping u; returns how many it put. Near one texel a pixel, most pixels
 // read the row in order: those runs take four texels a load without stepping positions.
+// Everything it calls is inlined: a call per group would cost about as much as the group.
 template <Diff D, Blend B>
-int32_t pointRowFours(const uint32_t* trow, uint32_t wMask, uint32_t* out, int32_t count,
-                      uint64_t& u, uint64_t ux, __m128i texOr4, __m128i diffuse16) {
+__attribute__((flatten)) int32_t pointRowFours(const uint32_t* trow, uint32_t wMask, uint32_t* out,
+                                               int32_t count, uint64_t& u, uint64_t ux,
+                                               __m128i texOr4, __m128i diffuse16) {
     constexpr uint64_t kNear = kOneTexel / 16;  // runs of 16 pixels or more
     uint32_t* const end = out + (count & ~3);
     uint32_t* p = out;
