@@ -86,6 +86,13 @@ bool clearTexelsSkip(const SpanJob& j) {
     return (j.texOr >> 24) == 0;
 }
 
+// The steps of ux (> 0) it takes to go `distance` or further; screen-aligned drawing, one texel
+// a pixel, needs no division.
+uint64_t stepsToReach(uint64_t distance, uint64_t ux) {
+    if (ux == kOneTexel) return (distance + kOneTexel - 1) >> 32;
+    return (distance + ux - 1) / ux;
+}
+
 // The pixels of an unrotated span x0..x1 that read only texels outside `run` (each pixel reads
 // texels tx..tx + reach, tx from u, the position at x0, stepping ux a pixel) leave the target as
 // it is, so the span shrinks to the others. Spans that run backwards, wrap around the texture or
@@ -102,8 +109,8 @@ bool trimToRun(uint64_t u, uint64_t ux, uint32_t wMask, CoveredRun run, uint32_t
     // A pixel reads the run from reach texels before its first one.
     const uint64_t firstAt = run.first > reach ? uint64_t{run.first - reach} << 32 : 0;
     const uint64_t endAt = uint64_t{run.end} << 32;
-    const uint64_t skip = firstAt > off ? (firstAt - off + ux - 1) / ux : 0;
-    const uint64_t keep = std::min(n, endAt > off ? (endAt - off + ux - 1) / ux : 0);
+    const uint64_t skip = firstAt > off ? stepsToReach(firstAt - off, ux) : 0;
+    const uint64_t keep = std::min(n, endAt > off ? stepsToReach(endAt - off, ux) : 0);
     if (skip >= keep) return false;
     x1 = x0 + static_cast<int32_t>(keep);
     x0 += static_cast<int32_t>(skip);

@@ -759,13 +759,16 @@ TEST(RasterPaths, PointRowsNearOneTexelPerPixelEqualTheGeneralPipeline) {
 }
 
 // Rows of exactly one texel a pixel read the texture row in order, from any column, up to its
-// end and on from its start; with clear, translucent and opaque texels, the pixels must be those
-// of the general pipeline.
+// end and on from its start, and blended ones leave out the row's clear margins; with clear,
+// translucent and opaque texels, the pixels must be those of the general pipeline.
 TEST(RasterPaths, PointRowsOfExactlyOneTexelPerPixelEqualTheGeneralPipeline) {
     std::vector<uint32_t> texels = randomTexels(80, 0);
     for (size_t i = 0; i < texels.size(); ++i) {
         if (i % 7 < 3) texels[i] |= 0xFF000000u;  // opaque runs among the others
-        if (i % 11 == 0) texels[i] &= 0x00FFFFFFu;
+        // Clear texels here and there, and clear margins of each row's own width, which
+        // blended spans are trimmed to.
+        const size_t x = i % 128, y = i / 128;
+        if (i % 11 == 0 || x < y % 13 || x >= 128 - y % 17) texels[i] &= 0x00FFFFFFu;
     }
     expectDrawingEqualsTheGeneralPipeline(
         texels, gfx::kTexfPoint, {1.0f}, [](DeviceFixture& f, float) {
