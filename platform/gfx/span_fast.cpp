@@ -611,6 +611,29 @@ __attribute__((flatten)) int32_t pointRowFours(const uint32_t* trow, uint32_t wM
 }
 #endif
 
+// Blends one colour over `count` pixels from `out`, as put<Blend::Alpha> does pixel by pixel.
+void blendColour(uint32_t* out, int32_t count, uint32_t src) {
+    const uint32_t a = src >> 24;
+    if (a == 0) return;
+    if (a == 255) {
+        std::fill(out, out + count, src);
+        return;
+    }
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; count >= 4; count -= 4, out += 4) {
+        auto* four = reinterpret_cast<__m128i*>(out);
+        const __m128i d = _mm_loadu_si128(four);
+        const __m128i lo = blendAlphaX2(colour, _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = blendAlphaX2(colour, _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(four, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+    }
+#endif
+    for (; count > 0; --count, ++out) *out = blendAlpha(src, *out, a);
+}
+
 template <Tex T, Diff D, Blend B>
 void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
     if constexpr (T != Tex::None && B == Blend::Alpha) {
@@ -688,7 +711,7 @@ void spanFast(const SpanJob& j, int32_t y, int32_t x0, int32_t x1) {
             if constexpr (B == Blend::Opaque) {
                 std::fill(row + x0, row + x1, src | 0xFF000000u);
             } else {
-                run(x1, [] { return 0xFFFFFFFFu; });
+                blendColour(row + x0, x1 - x0, src);
             }
         } else {
             run(x1, [] { return 0xFFFFFFFFu; });
