@@ -20,6 +20,14 @@ constexpr double kMaxTexels = 268435456.0;  // |u| x width kept below 2^28 texel
 constexpr double kColourScale = 65536.0;
 constexpr double kDepthScale = 65535.0 * 65536.0;
 
+// std::llround (halves away from zero) for finite |x| < 2^63, without the library call: the
+// truncated value and the rest x - t are exact in double.
+inline int64_t roundHalfAway(double x) {
+    const auto t = static_cast<int64_t>(x);
+    const double rest = x - static_cast<double>(t);
+    return t + (rest >= 0.5) - (rest <= -0.5);
+}
+
 // Plane value at pixel (x, y), in arithmetic modulo 2^64: exact wherever the true value fits.
 inline int64_t evalPlane(int64_t o, int64_t gx, int64_t gy, int64_t x, int64_t y) {
     return static_cast<int64_t>(static_cast<uint64_t>(o) +
@@ -35,7 +43,7 @@ inline int64_t texFixed(double t, uint32_t size) {
     double v = t * size;
     if (!(v > -kMaxTexels)) v = -kMaxTexels;  // also catches NaN
     if (v > kMaxTexels) v = kMaxTexels;
-    return std::llround(v * kTexScale);
+    return roundHalfAway(v * kTexScale);
 }
 
 inline uint32_t channel(int64_t c) {

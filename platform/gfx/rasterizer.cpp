@@ -116,8 +116,8 @@ bool snap(const Vertex& v, Snapped* s) {
     // The device clips to a guard band; anything beyond it (or not a number) is refused.
     constexpr double kLimit = 1 << 20;
     if (!(std::fabs(v.x) < kLimit) || !(std::fabs(v.y) < kLimit)) return false;
-    s->X = std::llround(v.x * kSub);
-    s->Y = std::llround(v.y * kSub);
+    s->X = roundHalfAway(v.x * kSub);
+    s->Y = roundHalfAway(v.y * kSub);
     s->v = &v;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/gfx/math3d.h"
+#include "platform/gfx/pixel_math.h"
 
 namespace {
 
@@ -80,6 +81,33 @@ TEST(GfxMath, NormalisationKeepsDirectionAndZeroStaysZero) {
     expectNear(gfx::vec3Normalize({0, 0, 0}), {0, 0, 0});
     const gfx::Vector3 n = gfx::vec3Normalize({1e-20f, 0, 0});
     EXPECT_FALSE(std::isnan(n.x));
+}
+
+// Snapping and texture coordinates round as the library does, halves away from zero, up to the
+// magnitudes where every double is a whole number.
+TEST(GfxMath, RoundingHalfAwayFromZeroEqualsTheLibrary) {
+    const double cases[] = {0.0,
+                            -0.0,
+                            0.5,
+                            -0.5,
+                            2.5,
+                            -2.5,
+                            0.49999999999999994,  // just below a half
+                            -0.49999999999999994,
+                            0.5000000000000001,
+                            1e-300,
+                            -12345.5,
+                            4503599627370495.5,  // 2^52 - 0.5
+                            -4503599627370495.5,
+                            4503599627370497.0,
+                            1152921504606846976.0,  // 2^60
+                            -1152921504606846976.0,
+                            9.2e18};
+    for (const double x : cases) EXPECT_EQ(gfx::raster::roundHalfAway(x), std::llround(x)) << x;
+    for (int i = -4096; i <= 4096; ++i) {
+        const double x = i / 8.0 + (i % 3) * 1e-9;
+        EXPECT_EQ(gfx::raster::roundHalfAway(x), std::llround(x)) << x;
+    }
 }
 
 }  // namespace
