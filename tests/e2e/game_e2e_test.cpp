@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <numbers>
 #include <regex>
 #include <string>
 #include <vector>
@@ -608,7 +609,7 @@ TEST(GameSession, EnterBlowsANewWindWithinItsRangesAndTheIndicatorShowsIt) {
     EXPECT_LE(angle, 359.0);
     EXPECT_EQ(angle, std::floor(angle));
     // Angle 0 blows upwards, 90 to the right.
-    const double radians = angle / 180.0 * 3.1415927;
+    const double radians = angle / 180.0 * std::numbers::pi;
     EXPECT_NEAR(wind["x"].number(), std::sin(radians) * speed, 1e-4);
     EXPECT_NEAR(wind["y"].number(), -std::cos(radians) * speed, 1e-4);
     ASSERT_GE(speed, 1.0) << "this seed's wind would not change the number shown";

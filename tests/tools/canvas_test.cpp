@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "tools/common/canvas.h"
 #include "tools/common/image_io.h"
@@ -13,6 +14,8 @@ using tools::Canvas;
 using tools::Rgba;
 
 namespace {
+
+constexpr float kHalfPi = std::numbers::pi_v<float> / 2;
 
 Canvas noisy(int w, int h) {
     Canvas c(w, h);
@@ -79,16 +82,16 @@ TEST(CanvasComposition, ShrinkingDoesNotDarkenEdgesWithTransparentColour) {
 TEST(Shapes, SectorAndRotationUseScreenDirections) {
     const tools::Vec2 centre{50, 50};
     // 0 to 90 degrees: from the right, counter-clockwise, so up and to the right on screen.
-    tools::Sdf fan = tools::sector(centre, 5, 40, 0.0f, 3.14159265f / 2);
+    tools::Sdf fan = tools::sector(centre, 5, 40, 0.0f, kHalfPi);
     EXPECT_LT(fan({70, 30}), 0);  // up-right
     EXPECT_GT(fan({70, 70}), 0);  // down-right
     EXPECT_GT(fan({30, 30}), 0);  // up-left
     EXPECT_GT(fan({52, 48}), 0);  // inside the inner radius
     // A quarter turn counter-clockwise takes a dot on the right to the top.
-    tools::Sdf dot = tools::rotate(tools::circle({80, 50}, 3), centre, 3.14159265f / 2);
+    tools::Sdf dot = tools::rotate(tools::circle({80, 50}, 3), centre, kHalfPi);
     EXPECT_LT(dot({50, 20}), 0);
     EXPECT_GT(dot({80, 50}), 0);
-    EXPECT_NEAR(tools::polar(centre, 3.14159265f / 2, 10).y, 40, 1e-4);
+    EXPECT_NEAR(tools::polar(centre, kHalfPi, 10).y, 40, 1e-4);
 }
 
 TEST(Shapes, PaintingCoversTheShapeWithItsStrokeAtTheEdge) {
