@@ -188,8 +188,7 @@ void Rasterizer::begin(const Target& target, const PixelState& state) {
                    reduceOp(state.alphaOp, state.alphaArg1, state.alphaArg2, 0xFF000000u, &texOr_,
                             &diffOr_);
     }
-    const bool opaque =
-        !state.blend || (state.srcBlend == kBlendOne && state.destBlend == kBlendZero);
+    blendReplaces_ = !state.blend || (state.srcBlend == kBlendOne && state.destBlend == kBlendZero);
     const bool alphaBlend =
         state.blend && state.srcBlend == kBlendSrcAlpha && state.destBlend == kBlendInvSrcAlpha;
     const bool depthOff = !state.depthTest || target.depth == nullptr;
@@ -198,7 +197,7 @@ void Rasterizer::begin(const Target& target, const PixelState& state) {
         tex == nullptr ||
         ((tex->width() & (tex->width() - 1)) == 0 && (tex->height() & (tex->height() - 1)) == 0 &&
          state.addressU == kAddressWrap && state.addressV == kAddressWrap);
-    fastOk_ = state.fastPaths && colourOk && (opaque || alphaBlend) && depthOff &&
+    fastOk_ = state.fastPaths && colourOk && (blendReplaces_ || alphaBlend) && depthOff &&
               !state.alphaTest && texOk;
     usesTexture_ = tex != nullptr && texOr_ != 0xFFFFFFFFu;
 }
@@ -335,11 +334,7 @@ void Rasterizer::chooseSpan(SpanJob& job, const int64_t X[3]) {
         const bool opaqueSource = t != Tex::None && state_.texture->isOpaque() &&
                                   (texOr_ & 0xFF000000u) == 0 && d != Diff::Gouraud &&
                                   ((job.colour | diffOr_) >> 24) == 255;
-        const Blend bl =
-            (!state_.blend || (state_.srcBlend == kBlendOne && state_.destBlend == kBlendZero) ||
-             opaqueSource)
-                ? Blend::Opaque
-                : Blend::Alpha;
+        const Blend bl = blendReplaces_ || opaqueSource ? Blend::Opaque : Blend::Alpha;
         job.fn = pickFastSpan(t, d, bl);
         job.overwrites = bl == Blend::Opaque;
         if (t == Tex::None) job.texOr = 0xFFFFFFFFu;  // white texel either way

@@ -126,7 +126,8 @@ class Rasterizer {
 
     Target target_;
     PixelState state_;
-    bool fastOk_ = false;  // the state allows the fast span loops
+    bool fastOk_ = false;         // the state allows the fast span loops
+    bool blendReplaces_ = false;  // no blending, or a blend that puts the source as it is
     uint32_t texOr_ = 0, diffOr_ = 0;
     bool usesTexture_ = true;
     // Column steps of the last unrotated bilinear plane, reused while the plane stays.

@@ -39,6 +39,15 @@ inline void put(uint32_t* dst, uint32_t src) {
 }
 
 #if defined(__SSE2__)
+// Four source pixels blended over the target pixels d by their alpha, into `out`.
+inline void blendFour(__m128i* out, __m128i src, __m128i d) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = blendAlphaX2(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = blendAlphaX2(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(
+        out, _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+
 // put<B>(shade(texel)) for four texels; `diffuse` holds the constant colour in 16-bit lanes.
 template <Diff D, Blend B>
 inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) {
@@ -73,9 +82,7 @@ inline void put4(uint32_t* dst, __m128i texels, __m128i texOr, __m128i diffuse) 
                                                _mm_andnot_si128(full, d)));
             return;
         }
-        const __m128i lo = blendAlphaX2(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = blendAlphaX2(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(out, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+        blendFour(out, src, d);
     }
 }
 #endif
@@ -611,7 +618,8 @@ __attribute__((flatten)) int32_t pointRowFours(const uint32_t* trow, uint32_t wM
 }
 #endif
 
-// Blends one colour over `count` pixels from `out`, as put<Blend::Alpha> does pixel by pixel.
+// Blends one colour over `count` pixels from `out`, as put<Blend::Alpha> does pixel by pixel:
+// the colour's alpha decides once for the span whether to leave, fill or blend.
 void blendColour(uint32_t* out, int32_t count, uint32_t src) {
     const uint32_t a = src >> 24;
     if (a == 0) return;
@@ -620,15 +628,10 @@ void blendColour(uint32_t* out, int32_t count, uint32_t src) {
         return;
     }
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(src)), zero);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i colour = _mm_set1_epi32(static_cast<int>(src));
     for (; count >= 4; count -= 4, out += 4) {
         auto* four = reinterpret_cast<__m128i*>(out);
-        const __m128i d = _mm_loadu_si128(four);
-        const __m128i lo = blendAlphaX2(colour, _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = blendAlphaX2(colour, _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(four, _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+        blendFour(four, colour, _mm_loadu_si128(four));
     }
 #endif
     for (; count > 0; --count, ++out) *out = blendAlpha(src, *out, a);
